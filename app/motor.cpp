@@ -1,0 +1,28 @@
+#include "motor.h"
+
+#include "main_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Value_Slider.H>
+
+void motor_cb(Fl_Widget* /*widget*/, void* /*data*/) {
+    // Switching off cancels nothing: the pending tick takes one last step and
+    // then finds the button off. If the button comes back on before that
+    // tick has fired, the tick simply carries on; a second chain of ticks
+    // would make the motor run at twice its speed.
+    if (motor_button->value() != 0 && Fl::has_timeout(motor_tick, nullptr) == 0) {
+        Fl::add_timeout(MOTOR_PERIOD, motor_tick, nullptr);
+    }
+}
+
+void motor_tick(void* /*data*/) {
+    // Neither clamped to the slider's range nor rounded to its step: the
+    // motor keeps turning past the scale's end, and the reading keeps the
+    // exact sum of its steps. Setting the value runs no slider callback.
+    micrometer_slider->value(micrometer_slider->value() + MOTOR_STEP);
+    update_fringes();
+    if (motor_button->value() != 0) {
+        Fl::repeat_timeout(MOTOR_PERIOD, motor_tick, nullptr);
+    }
+}

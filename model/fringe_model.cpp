@@ -1,0 +1,146 @@
+#include "fringe_model.h"
+
+#include "spectral_colour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Everything about a frame that does not depend on the pixel.
+struct Frame {
+    double wavelength_a_nm;
+    double wavelength_b_nm;
+    double path_m; // d
+    double red_a, green_a, blue_a;
+    double red_b, green_b, blue_b;
+};
+
+Frame make_frame(const FringeSettings& settings) {
+    Frame frame{};
+    frame.wavelength_a_nm = settings.wavelength_a_nm;
+    frame.wavelength_b_nm = settings.wavelength_b_nm;
+    frame.path_m = MICROMETER_GAIN * settings.micrometer_reading + ARM_OFFSET;
+    wavelength_to_rgb(frame.wavelength_a_nm, frame.red_a, frame.green_a, frame.blue_a);
+    wavelength_to_rgb(frame.wavelength_b_nm, frame.red_b, frame.green_b, frame.blue_b);
+    return frame;
+}
+
+// 1/s = cos(theta) for a pixel dx, dy from the centre: r is the radius in
+// pixels and OBLIQUITY_SCALE * r^2 the squared tangent of the viewing angle.
+double inverse_obliquity(double dx, double dy_squared) {
+    const double r = std::sqrt(dx * dx + dy_squared);
+    const double s = std::sqrt(OBLIQUITY_SCALE * r * r + 1);
+    return 1 / s;
+}
+
+// Truncates a channel level toward zero. The level is never negative; a
+// level that is not a number (only from a wavelength of 0 or an infinite
+// path) would make the conversion undefined, so it shows as black.
+unsigned char channel_byte(double level) {
+    if (!(level >= 0)) {
+        return 0;
+    }
+    return static_cast<unsigned char>(std::min(level, 255.0));
+}
+
+// Two-beam interference of each source, (1 + cos(2*pi * 2d*cos(theta)/lambda)) / 4,
+// weighted by the source's colour and added.
+void shade(const Frame& frame, double inverse_s, unsigned char* pixel) {
+    const double phi = frame.path_m * PHASE_SCALE * inverse_s;
+    const double intensity_a = (std::cos(phi / frame.wavelength_a_nm) + 1) * 0.25;
+    const double intensity_b = (std::cos(phi / frame.wavelength_b_nm) + 1) * 0.25;
+    pixel[0] = channel_byte(intensity_a * frame.red_a + intensity_b * frame.red_b);
+    pixel[1] = channel_byte(intensity_a * frame.green_a + intensity_b * frame.green_b);
+    pixel[2] = channel_byte(intensity_a * frame.blue_a + intensity_b * frame.blue_b);
+    pixel[3] = 0;
+}
+
+// Up to this size, twice the offset of any pixel from the centre is an
+// integer small enough that dx^2 + dy^2 is exact in a double.
+constexpr int MAX_TABLE_SIDE = 1 << 15;
+
+// Four times the squared distance of a pixel from the centre, an integer.
+std::uint64_t distance_key(int column, int row, int width, int height) {
+    const std::int64_t twice_dx = 2 * static_cast<std::int64_t>(column) - width;
+    const std::int64_t twice_dy = 2 * static_cast<std::int64_t>(row) - height;
+    return static_cast<std::uint64_t>(twice_dx * twice_dx + twice_dy * twice_dy);
+}
+
+} // namespace
+
+void render_fringes_reference(const FringeSettings& settings, unsigned char* pixels, int width,
+                              int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const Frame frame = make_frame(settings);
+    const double minus_half_width = -0.5 * width;
+    unsigned char* pixel = pixels;
+    for (int row = 0; row < height; ++row) {
+        const double dy = row - 0.5 * height;
+        const double dy_squared = dy * dy;
+        for (int column = 0; column < width; ++column) {
+            const double dx = column + minus_half_width;
+            shade(frame, inverse_obliquity(dx, dy_squared), pixel);
+            pixel += BYTES_PER_PIXEL;
+        }
+    }
+}
+
+FringeRenderer::FringeRenderer(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+    if (width_ == 0 || height_ == 0 || width_ > MAX_TABLE_SIDE || height_ > MAX_TABLE_SIDE) {
+        return;
+    }
+    const std::size_t pixel_count = static_cast<std::size_t>(width_) * height_;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(pixel_count);
+    for (int row = 0; row < height_; ++row) {
+        for (int column = 0; column < width_; ++column) {
+            keys.push_back(distance_key(column, row, width_, height_));
+        }
+    }
+    std::vector<std::uint64_t> distinct = keys;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    // Each distance's 1/s comes from the first pixel that has it, by exactly
+    // the reference's own operations.
+    inverse_obliquity_.assign(distinct.size(), std::numeric_limits<double>::quiet_NaN());
+    ring_of_pixel_.resize(pixel_count);
+    std::size_t index = 0;
+    for (int row = 0; row < height_; ++row) {
+        const double dy = row - 0.5 * height_;
+        for (int column = 0; column < width_; ++column, ++index) {
+            const auto ring = static_cast<std::uint32_t>(
+                std::lower_bound(distinct.begin(), distinct.end(), keys[index]) -
+                distinct.begin());
+            ring_of_pixel_[index] = ring;
+            if (std::isnan(inverse_obliquity_[ring])) {
+                inverse_obliquity_[ring] = inverse_obliquity(column + -0.5 * width_, dy * dy);
+            }
+        }
+    }
+    ring_colour_.resize(distinct.size());
+}
+
+void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixels) {
+    if (!uses_distance_table()) {
+        render_fringes_reference(settings, pixels, width_, height_);
+        return;
+    }
+    const Frame frame = make_frame(settings);
+    for (std::size_t ring = 0; ring < inverse_obliquity_.size(); ++ring) {
+        unsigned char bytes[BYTES_PER_PIXEL];
+        shade(frame, inverse_obliquity_[ring], bytes);
+        std::memcpy(&ring_colour_[ring], bytes, sizeof bytes);
+    }
+    unsigned char* pixel = pixels;
+    for (const std::uint32_t ring : ring_of_pixel_) {
+        std::memcpy(pixel, &ring_colour_[ring], BYTES_PER_PIXEL);
+        pixel += BYTES_PER_PIXEL;
+    }
+}
