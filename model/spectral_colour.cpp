@@ -44,8 +44,12 @@ double intensity_factor(double nm) {
     return 1;
 }
 
-// A gamma of 0.8 lifts the mid tones of the ramps; 0 stays 0.
+// A gamma of 0.8 lifts the mid tones of the ramps. A component of 0 stays 0
+// whatever the factor, which is not finite for an infinite wavelength.
 double to_display_level(double factor, double component) {
+    if (component == 0) {
+        return 0;
+    }
     return 255 * std::pow(factor * component, 0.8);
 }
 

@@ -1,0 +1,238 @@
+#include "expected_fringes.h"
+#include "fringe_model.h"
+#include "spectral_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+std::vector<std::uint8_t> render_reference(const FringeSettings& settings, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0xAB);
+    render_fringes_reference(settings, pixels.data(), width, height);
+    return pixels;
+}
+
+std::vector<std::uint8_t> render_fast(const FringeSettings& settings, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0xAB);
+    FringeRenderer renderer(width, height);
+    renderer.render(settings, pixels.data());
+    return pixels;
+}
+
+TEST(SpectralColour, MatchesBandsFallOffAndOutOfRange) {
+    // Expected components; "about" values to 0.01.
+    const struct {
+        double nm, red, green, blue;
+    } cases[] = {
+        {380, 97.33, 0, 97.33},  // violet end, intensity factor 0.3
+        {440, 0, 0, 255},        // shared bound of the first two bands
+        {490, 0, 255, 255},      // cyan
+        {510, 0, 255, 0},        // green
+        {580, 255, 255, 0},      // yellow
+        {589, 255, 226.34, 0},   // sodium
+        {645, 255, 0, 0},        // start of pure red
+        {700, 255, 0, 0},        // red fall-off starts, factor still 1
+        {780, 97.33, 0, 0},      // red end, factor 0.3
+        {379.9, 0, 0, 0},        // just outside the range
+        {780.1, 0, 0, 0},
+        {0, 0, 0, 0},
+        {-INF, 0, 0, 0},
+        {INF, 0, 0, 0},
+        {NaN, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nm);
+        double red = -1;
+        double green = -1;
+        double blue = -1;
+        wavelength_to_rgb(c.nm, red, green, blue);
+        EXPECT_NEAR(red, c.red, 0.01);
+        EXPECT_NEAR(green, c.green, 0.01);
+        EXPECT_NEAR(blue, c.blue, 0.01);
+    }
+}
+
+TEST(SpectralColour, IsContinuousAcrossBandEdgesAndFallOffEnds) {
+    for (const double edge : {420.0, 440.0, 490.0, 510.0, 580.0, 645.0, 700.0}) {
+        SCOPED_TRACE(edge);
+        double below[3];
+        double above[3];
+        wavelength_to_rgb(edge - 1e-9, below[0], below[1], below[2]);
+        wavelength_to_rgb(edge + 1e-9, above[0], above[1], above[2]);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(below[i], above[i], 1e-4);
+        }
+    }
+}
+
+TEST(FringeRenderer, MatchesTheIndependentFormula) {
+    const FringeSettings cases[] = {
+        {589.0, 589.6, 0},     {380, 780, 7000},    {450.3, 650.7, 1234.5},
+        {589.0, 589.0, 0},     {500.1, 499.9, 0.1}, {700, 420, 7000.128},
+    };
+    for (const FringeSettings& s : cases) {
+        SCOPED_TRACE(::testing::Message() << s.wavelength_a_nm << " / " << s.wavelength_b_nm
+                                          << " nm at " << s.micrometer_reading);
+        const auto expected =
+            expected::fringe_image(s.wavelength_a_nm, s.wavelength_b_nm, s.micrometer_reading, 200, 200);
+        EXPECT_EQ(render_reference(s, 200, 200), expected);
+        EXPECT_EQ(render_fast(s, 200, 200), expected);
+    }
+}
+
+TEST(FringeRenderer, OneWavelengthGivesBlackAndNearlyFullColourRings) {
+    const auto pixels = render_fast({589, 589, 0}, 200, 200);
+    unsigned darkest = 255 * 3;
+    std::array<std::uint8_t, 3> brightest{};
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        darkest = std::min(darkest, unsigned{pixels[i]} + pixels[i + 1] + pixels[i + 2]);
+        if (pixels[i] + pixels[i + 1] > brightest[0] + brightest[1]) {
+            brightest = {pixels[i], pixels[i + 1], pixels[i + 2]};
+        }
+        ASSERT_EQ(pixels[i + 3], 0) << "at byte " << i;
+    }
+    EXPECT_EQ(darkest, 0u);
+    // No sampled pixel has a cosine of exactly 1, so 255 truncates to 254.
+    EXPECT_EQ(brightest, (std::array<std::uint8_t, 3>{254, 226, 0}));
+}
+
+TEST(FringeRenderer, EmptySizesWriteNothing) {
+    std::vector<std::uint8_t> pixels(16, 0xAB);
+    for (const auto& size : {std::pair{0, 0}, {0, 4}, {4, 0}, {-3, 2}, {2, -3}}) {
+        render_fringes_reference({589, 589.6, 0}, pixels.data(), size.first, size.second);
+        FringeRenderer(size.first, size.second).render({589, 589.6, 0}, pixels.data());
+    }
+    EXPECT_EQ(pixels, std::vector<std::uint8_t>(16, 0xAB));
+}
+
+// The fast renderer against the reference loop over a wide random table of
+// settings and sizes: every byte must agree.
+TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
+    std::mt19937_64 random(20261216);
+    auto wavelength = [&] {
+        return std::uniform_int_distribution<int>(3800, 7800)(random) / 10.0;
+    };
+    std::vector<double> readings;
+    for (int i = 0; i < 12; ++i) {
+        readings.push_back(std::uniform_int_distribution<int>(0, 70000)(random) / 10.0);
+        readings.push_back(std::uniform_real_distribution<double>(7000, 3e6)(random));
+        // Reached by the motor: many steps of 0.128 from a slider value.
+        readings.push_back(expected::reading_after_steps(
+            std::uniform_int_distribution<int>(0, 70000)(random) / 10.0,
+            std::uniform_int_distribution<int>(1, 20000)(random)));
+    }
+    // Where the path term crosses zero, and beyond.
+    const double zero_path = 0.2 / 1.9768451700374246e-7;
+    readings.insert(readings.end(), {0, 7000, zero_path, std::nextafter(zero_path, 0), 2 * zero_path});
+
+    const std::pair<int, int> sizes[] = {{200, 200}, {1, 1}, {2, 2}, {3, 5}, {201, 199},
+                                         {64, 300},  {17, 1}, {1, 40}, {400, 400}};
+    for (const auto& [width, height] : sizes) {
+        FringeRenderer renderer(width, height);
+        ASSERT_TRUE(renderer.uses_distance_table());
+        std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * height * 4);
+        for (const double reading : readings) {
+            const FringeSettings s{wavelength(), wavelength(), reading};
+            renderer.render(s, fast.data());
+            ASSERT_EQ(fast, render_reference(s, width, height))
+                << width << " x " << height << ", " << s.wavelength_a_nm << " / "
+                << s.wavelength_b_nm << " nm at " << s.micrometer_reading;
+        }
+    }
+}
+
+TEST(FringeRenderer, GroupsPixelsByDistanceAndFallsBackWhenTooWide) {
+    EXPECT_EQ(FringeRenderer(200, 200).ring_count(), 3737u);
+
+    // Too wide for exact integer distances: drawn by the reference loop.
+    const FringeRenderer wide(40000, 1);
+    EXPECT_FALSE(wide.uses_distance_table());
+    const FringeSettings s{589, 589.6, 3.3};
+    EXPECT_EQ(render_fast(s, 40000, 1), render_reference(s, 40000, 1));
+}
+
+// Intensity level of the red channel at the centre of the pattern, from a
+// 2 x 2 image whose pixel (1, 1) lies on the optical axis.
+int centre_level(double nm_a, double nm_b, double reading) {
+    std::uint8_t pixels[16];
+    render_fringes_reference({nm_a, nm_b, reading}, pixels, 2, 2);
+    return pixels[12] + pixels[13] + pixels[14];
+}
+
+double micrometer_units_for_path(double metres) { return metres / 1.9768451700374246e-7; }
+
+TEST(FringePhysics, HalfAWavelengthOfMirrorTravelIsOneFringe) {
+    for (const double nm : {420.0, 589.0, 650.0, 700.0}) {
+        const double period = micrometer_units_for_path(nm * 1e-9 / 2);
+        for (const double start : {0.0, 0.3, 1234.5, 6999.0}) {
+            SCOPED_TRACE(::testing::Message() << nm << " nm from " << start);
+            const int level = centre_level(nm, nm, start);
+            EXPECT_NEAR(centre_level(nm, nm, start + period), level, 2);
+            EXPECT_NEAR(centre_level(nm, nm, start + 3 * period), level, 2);
+            // Half a fringe later the centre is the complement, bright for
+            // dark: the two levels add up to the full colour.
+            double r = 0;
+            double g = 0;
+            double b = 0;
+            wavelength_to_rgb(nm, r, g, b);
+            const double colour_sum = std::trunc(r) + std::trunc(g) + std::trunc(b);
+            EXPECT_NEAR(centre_level(nm, nm, start + period / 2) + level, colour_sum, 4);
+        }
+    }
+}
+
+// Fringe visibility at the centre over one fringe of mirror travel starting
+// at `reading`: (max - min) / (max + min) of the centre's brightness.
+double centre_visibility(double reading) {
+    const double fringe = micrometer_units_for_path(589.3e-9 / 2);
+    int low = 1 << 30;
+    int high = 0;
+    for (int i = 0; i < 24; ++i) {
+        const int level = centre_level(589.0, 589.6, reading + fringe * i / 24);
+        low = std::min(low, level);
+        high = std::max(high, level);
+    }
+    return double(high - low) / double(high + low);
+}
+
+TEST(FringePhysics, SodiumDoubletBeatsEveryLambdaSquaredOverTwoDeltaLambda) {
+    // The two fringe systems drift in and out of step: the centre's visibility
+    // falls to a minimum and rises again every lambda^2 / (2 delta lambda) of
+    // mirror travel, about 1464 units of reading.
+    const double beat = micrometer_units_for_path(589.0e-9 * 589.6e-9 / (2 * 0.6e-9));
+    EXPECT_NEAR(beat, 1464, 1);
+
+    // The reading of the lowest visibility in each dip below 0.3.
+    std::vector<double> minima;
+    bool in_dip = false;
+    double lowest = 0;
+    for (double reading = 0; reading < 3100; reading += 5) {
+        const double visibility = centre_visibility(reading);
+        if (visibility >= 0.3) {
+            in_dip = false;
+        } else if (!in_dip) {
+            minima.push_back(reading);
+            lowest = visibility;
+            in_dip = true;
+        } else if (visibility < lowest) {
+            minima.back() = reading;
+            lowest = visibility;
+        }
+    }
+    EXPECT_LT(centre_visibility(minima.at(0)), 0.1);
+    ASSERT_EQ(minima.size(), 2u);
+    EXPECT_NEAR(minima[1] - minima[0], beat, 15);
+    // In step half a beat away from a minimum.
+    EXPECT_GT(centre_visibility(minima[0] + beat / 2), 0.9);
+}
+
+} // namespace
