@@ -1,0 +1,237 @@
+// The window's controls, their callbacks and the motor, driven in-process
+// through the toolkit's own calls and event loop; no display is opened.
+
+#include "Fl_FastImage.h"
+#include "expected_fringes.h"
+#include "main_window.h"
+#include "motor.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Value_Slider.H>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> displayed_pixels() {
+    return {fringe_view->pixels, fringe_view->pixels + 200 * 200 * 4};
+}
+
+std::vector<std::uint8_t> expected_pixels() {
+    return expected::fringe_image(wavelength_a_slider->value(), wavelength_b_slider->value(),
+                                  micrometer_slider->value(), 200, 200);
+}
+
+// Runs the event loop until `condition` holds; false after a generous time-out.
+bool run_until(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Fl::wait(0.02);
+    }
+    return true;
+}
+
+// A completed switch of the Motor toggle, as the toolkit reports it.
+void switch_motor(bool on) {
+    motor_button->value(on ? 1 : 0);
+    motor_button->do_callback();
+}
+
+bool motor_pending() { return Fl::has_timeout(motor_tick, nullptr) != 0; }
+
+class MainWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (window == nullptr) {
+            window = build_main_window();
+        }
+    }
+
+    void SetUp() override {
+        Fl::remove_timeout(motor_tick, nullptr);
+        motor_button->value(0);
+        wavelength_a_slider->value(589.0);
+        wavelength_b_slider->value(589.6);
+        micrometer_slider->value(0);
+        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+    }
+
+    void TearDown() override { Fl::remove_timeout(motor_tick, nullptr); }
+
+    static Fl_Double_Window* window;
+};
+
+Fl_Double_Window* MainWindow::window = nullptr;
+
+TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
+    EXPECT_EQ(window->w(), 485);
+    EXPECT_EQ(window->h(), 355);
+    EXPECT_STREQ(window->label(), "Interfer\xC3\xB4metro de Michelson");
+    EXPECT_EQ(window->resizable(), nullptr);
+    ASSERT_EQ(window->children(), 6);
+
+    const struct {
+        Fl_Value_Slider* slider;
+        int x, y, w;
+        const char* label;
+        double minimum, maximum, initial;
+        Fl_Callback* callback;
+    } sliders[] = {
+        {wavelength_a_slider, 8, 18, 470, "Comprimento de onda A (nm)", 380, 780, 589.0,
+         wavelength_a_cb},
+        {wavelength_b_slider, 8, 57, 470, "Comprimento de onda B (nm)", 380, 780, 589.6,
+         wavelength_b_cb},
+        {micrometer_slider, 8, 99, 420, "Leitura do micr\xC3\xB4metro (\xC2\xB5m)", 0, 7000, 0,
+         micrometer_cb},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto& s = sliders[i];
+        SCOPED_TRACE(s.label);
+        EXPECT_EQ(window->child(i), s.slider);
+        EXPECT_EQ(std::vector({s.slider->x(), s.slider->y(), s.slider->w(), s.slider->h()}),
+                  std::vector({s.x, s.y, s.w, 21}));
+        EXPECT_STREQ(s.slider->label(), s.label);
+        EXPECT_EQ(s.slider->minimum(), s.minimum);
+        EXPECT_EQ(s.slider->maximum(), s.maximum);
+        EXPECT_EQ(s.slider->step(), 0.1);
+        EXPECT_EQ(s.slider->callback(), s.callback);
+        EXPECT_EQ(s.slider->when(), FL_WHEN_CHANGED);
+        EXPECT_EQ(s.slider->type(), FL_HOR_NICE_SLIDER);
+        EXPECT_EQ(s.slider->box(), FL_PLASTIC_THIN_UP_BOX);
+        EXPECT_EQ(s.slider->align(), FL_ALIGN_TOP_LEFT);
+        EXPECT_EQ(s.slider->labelsize(), 11);
+        EXPECT_EQ(s.slider->textsize(), 9);
+    }
+
+    EXPECT_EQ(window->child(3), motor_button);
+    EXPECT_STREQ(motor_button->label(), "Motor");
+    EXPECT_EQ(motor_button->type(), FL_TOGGLE_BUTTON);
+    EXPECT_EQ(motor_button->when(), FL_WHEN_RELEASE);
+    EXPECT_EQ(motor_button->callback(), motor_cb);
+    EXPECT_EQ(std::vector({motor_button->x(), motor_button->y(), motor_button->w(),
+                           motor_button->h()}),
+              std::vector({433, 100, 45, 20}));
+
+    const Fl_Widget* frame = window->child(4);
+    EXPECT_EQ(frame->box(), FL_ENGRAVED_BOX);
+    EXPECT_EQ(frame->color(), 0u);
+    EXPECT_EQ(std::vector({frame->x(), frame->y(), frame->w(), frame->h()}),
+              std::vector({140, 139, 204, 204}));
+
+    EXPECT_EQ(window->child(5), fringe_view);
+    EXPECT_EQ(std::vector({fringe_view->x(), fringe_view->y(), fringe_view->w(), fringe_view->h()}),
+              std::vector({142, 141, 200, 200}));
+}
+
+TEST_F(MainWindow, InitialSettingsAreTheSodiumDoubletAtReadingZero) {
+    update_fringes();
+    EXPECT_EQ(displayed_pixels(), expected::fringe_image(589.0, 589.6, 0, 200, 200));
+}
+
+TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
+    const struct {
+        Fl_Value_Slider* slider;
+        double value;
+    } changes[] = {{wavelength_a_slider, 380}, {wavelength_b_slider, 780.0},
+                   {micrometer_slider, 7000}, {wavelength_a_slider, 512.3},
+                   {micrometer_slider, 0.1}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.slider->label());
+        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+        change.slider->value(change.value);
+        change.slider->do_callback();
+        EXPECT_EQ(displayed_pixels(), expected_pixels());
+    }
+}
+
+TEST_F(MainWindow, MotorTicksAddExactStepsWithoutRoundingOrClamping) {
+    motor_button->value(1);
+    for (int tick = 1; tick <= 10; ++tick) {
+        motor_tick(nullptr);
+        EXPECT_EQ(micrometer_slider->value(), expected::reading_after_steps(0, tick));
+    }
+    EXPECT_NEAR(micrometer_slider->value(), 1.28, 1e-12);
+    EXPECT_EQ(displayed_pixels(), expected_pixels());
+
+    micrometer_slider->value(6999.9);
+    motor_tick(nullptr);
+    EXPECT_EQ(micrometer_slider->value(), 6999.9 + 0.128);
+    EXPECT_EQ(displayed_pixels(), expected_pixels());
+}
+
+// Every chain of ticks takes one more step after the motor is switched off,
+// so the steps taken after the switch count the chains that were running.
+double steps_after_switching_off() {
+    switch_motor(false);
+    const double at_off = micrometer_slider->value();
+    EXPECT_TRUE(run_until([] { return !motor_pending(); }));
+    return (micrometer_slider->value() - at_off) / MOTOR_STEP;
+}
+
+TEST_F(MainWindow, MotorTakesOneMoreStepAfterItIsSwitchedOff) {
+    switch_motor(true);
+    ASSERT_TRUE(run_until([] { return micrometer_slider->value() >= 2 * MOTOR_STEP; }));
+    EXPECT_NEAR(steps_after_switching_off(), 1, 1e-9);
+    EXPECT_EQ(displayed_pixels(), expected_pixels());
+
+    // Stopped for good.
+    const double stopped_at = micrometer_slider->value();
+    Fl::wait(3 * MOTOR_PERIOD);
+    EXPECT_EQ(micrometer_slider->value(), stopped_at);
+}
+
+TEST_F(MainWindow, QuickOffAndOnKeepsASingleChainOfTicks) {
+    switch_motor(true);
+    switch_motor(false);
+    switch_motor(true);
+    for (int burst = 0; burst < 3; ++burst) {
+        const double before = micrometer_slider->value();
+        ASSERT_TRUE(run_until([&] { return micrometer_slider->value() > before; }));
+        switch_motor(false);
+        switch_motor(true);
+    }
+    EXPECT_NEAR(steps_after_switching_off(), 1, 1e-9);
+}
+
+TEST_F(MainWindow, MotorStepsOnFromWhereverTheSliderWasMoved) {
+    switch_motor(true);
+    ASSERT_TRUE(run_until([] { return micrometer_slider->value() > 0; }));
+    micrometer_slider->value(100);
+    micrometer_slider->do_callback();
+    ASSERT_TRUE(run_until([] { return micrometer_slider->value() != 100; }));
+    EXPECT_EQ(micrometer_slider->value(), 100 + MOTOR_STEP);
+}
+
+// Sizes whose buffer cannot exist: empty, negative, or too large to allocate.
+TEST(FastImage, BufferIsNullWhenItCannotBeAllocated) {
+    const std::pair<int, int> sizes[] = {{0, 0}, {-1, 5}, {5, -1}, {1 << 30, 1 << 30}};
+    for (const auto& [w, h] : sizes) {
+        Fl_FastImage image(0, 0, w, h);
+        EXPECT_EQ(image.pixels, nullptr) << w << " x " << h;
+    }
+    const Fl_FastImage image(0, 0, 3, 2);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 24), std::vector<std::uint8_t>(24, 0));
+}
+
+TEST_F(MainWindow, RendererWritesNothingWithoutABuffer) {
+    Fl_FastImage* const real_view = fringe_view;
+    Fl_FastImage empty(142, 141, 0, 0);
+    fringe_view = &empty;
+    update_fringes();
+    fringe_view = real_view;
+    SUCCEED();
+}
+
+} // namespace
