@@ -23,3 +23,10 @@ else()
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
   target_link_options(michelson_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
 endif()
+
+# Adds the sanitizer runtimes' default options to an executable.
+function(michelson_executable_defaults target)
+  if(MICHELSON_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  endif()
+endfunction()

@@ -233,10 +233,20 @@ double Process::cpu_seconds() const {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+namespace {
+
+// A request on a window that is not (yet) viewable fails; the caller sees an
+// empty result and tries again, so the error must not end the process, as
+// Xlib's default handler would.
+int ignore_x_error(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+} // namespace
+
 Client::Client(const std::string& display_name) : display_(XOpenDisplay(display_name.c_str())) {
     if (display_ == nullptr) {
         throw std::runtime_error("cannot open display " + display_name);
     }
+    XSetErrorHandler(ignore_x_error);
 }
 
 Client::~Client() { XCloseDisplay(display_); }
@@ -277,7 +287,7 @@ Image Client::grab(Window window, int x, int y, int width, int height) {
     XImage* ximage = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
                                static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (ximage == nullptr) {
-        throw std::runtime_error("XGetImage failed");
+        return {};
     }
     const int red_shift = shift_of(ximage->red_mask);
     const int green_shift = shift_of(ximage->green_mask);
@@ -356,16 +366,6 @@ void Client::mouse_button(bool press, unsigned button) {
 void Client::click(int root_x, int root_y) {
     mouse_move(root_x, root_y);
     mouse_button(true);
-    mouse_button(false);
-}
-
-void Client::drag(int from_x, int from_y, int to_x, int to_y) {
-    mouse_move(from_x, from_y);
-    mouse_button(true);
-    constexpr int STEPS = 8;
-    for (int step = 1; step <= STEPS; ++step) {
-        mouse_move(from_x + (to_x - from_x) * step / STEPS, from_y + (to_y - from_y) * step / STEPS);
-    }
     mouse_button(false);
 }
 

@@ -93,7 +93,8 @@ class Client {
     Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Client-area origin of a window in root coordinates.
     void origin(Window window, int& x, int& y);
-    // Reads back a rectangle of a window's client area.
+    // Reads back a rectangle of a window's client area; an empty image while
+    // the window is not viewable.
     Image grab(Window window, int x, int y, int width, int height);
 
     std::string utf8_property(Window window, const char* name);
@@ -106,8 +107,6 @@ class Client {
     void mouse_move(int root_x, int root_y);
     void mouse_button(bool press, unsigned button = 1);
     void click(int root_x, int root_y);
-    // Presses at one point, moves in a few steps to another, releases.
-    void drag(int from_x, int from_y, int to_x, int to_y);
     // The close box: a WM_DELETE_WINDOW message, as a window manager sends it.
     void close_window(Window window);
     void sync();

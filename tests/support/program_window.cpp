@@ -1,0 +1,105 @@
+#include "program_window.h"
+
+#include <thread>
+
+#ifndef MICHELSON_PROGRAM
+#error "MICHELSON_PROGRAM must name the program under test"
+#endif
+#ifndef MICHELSON_ARTIFACT_DIR
+#error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
+#endif
+
+namespace xtest {
+
+Image expected_display(double nm_a, double nm_b, double reading) {
+    const auto pixels = expected::fringe_image(nm_a, nm_b, reading, DISPLAY_SIZE, DISPLAY_SIZE);
+    return image_from_rgbx(pixels.data(), DISPLAY_SIZE, DISPLAY_SIZE);
+}
+
+void ProgramWindow::SetUp() {
+    server = std::make_unique<Xvfb>();
+    program = std::make_unique<Process>(MICHELSON_PROGRAM, server->display_name(),
+                                        program_environment());
+    client = std::make_unique<Client>(server->display_name());
+    window = client->wait_for_window();
+    ASSERT_NE(window, 0u) << "the program's window did not appear";
+    client->origin(window, origin_x, origin_y);
+    // No window manager runs, so give the window the keyboard focus as one
+    // would; the toolkit then puts it on the first slider.
+    client->focus(window);
+}
+
+void ProgramWindow::TearDown() {
+    // Client, then program, then server.
+    client.reset();
+    program.reset();
+    server.reset();
+}
+
+Image ProgramWindow::display() {
+    return client->grab(window, DISPLAY_X, DISPLAY_Y, DISPLAY_SIZE, DISPLAY_SIZE);
+}
+
+::testing::AssertionResult ProgramWindow::display_shows(const Image& expected) {
+    Image shown;
+    if (wait_until([&] { return (shown = display()) == expected; })) {
+        return ::testing::AssertionSuccess();
+    }
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string stem = std::string(MICHELSON_ARTIFACT_DIR) + "/" + test->test_suite_name() +
+                             "." + test->name() + "-" + std::to_string(++saved_images);
+    write_png(stem + "-shown.png", shown);
+    write_png(stem + "-expected.png", expected);
+    return ::testing::AssertionFailure()
+           << "the display differs from the expected image; see " << stem << "-shown.png and "
+           << stem << "-expected.png";
+}
+
+Image ProgramWindow::settled_display(std::chrono::milliseconds quiet) {
+    Image last = display();
+    auto unchanged_since = std::chrono::steady_clock::now();
+    wait_until([&] {
+        Image now = display();
+        if (now != last) {
+            last = std::move(now);
+            unchanged_since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - unchanged_since >= quiet;
+    });
+    return last;
+}
+
+int ProgramWindow::motor_steps_shown(double nm_a, double nm_b, double start, int most_steps) {
+    const Image shown = settled_display();
+    for (int steps = 0; steps <= most_steps; ++steps) {
+        if (shown == expected_display(nm_a, nm_b, expected::reading_after_steps(start, steps))) {
+            return steps;
+        }
+    }
+    return -1;
+}
+
+void ProgramWindow::click(Point at) {
+    const Point r = root(at);
+    client->click(r.x, r.y);
+}
+
+void ProgramWindow::drag(Point from, Point to_root) {
+    const Point start = root(from);
+    client->mouse_move(start.x, start.y);
+    client->mouse_button(true);
+    constexpr int STEPS = 6;
+    for (int step = 1; step <= STEPS; ++step) {
+        client->mouse_move(start.x + (to_root.x - start.x) * step / STEPS,
+                           start.y + (to_root.y - start.y) * step / STEPS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    // The toolkit folds pointer motion into one event that it delivers after
+    // the queue is read, so a release in the same batch would overtake the
+    // last motion. Release only once the display has followed the pointer,
+    // as a hand would.
+    settled_display(std::chrono::milliseconds(300));
+    client->mouse_button(false);
+}
+
+} // namespace xtest

@@ -1,0 +1,68 @@
+#pragma once
+
+// The built simulator running on its own Xvfb, driven as a user would drive
+// it, with its window's pixels read back.
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "expected_fringes.h"
+#include "x_session.h"
+
+#include <memory>
+#include <string>
+
+namespace xtest {
+
+// Window layout, in client-area pixels.
+struct Point {
+    int x;
+    int y;
+};
+constexpr int DISPLAY_X = 142;
+constexpr int DISPLAY_Y = 141;
+constexpr int DISPLAY_SIZE = 200;
+constexpr int WINDOW_W = 485;
+constexpr int WINDOW_H = 355;
+// A point on each slider's track, left and right of the knob's travel, and
+// on the Motor button.
+constexpr int SLIDER_A_Y = 28;
+constexpr int SLIDER_B_Y = 67;
+constexpr int MICROMETER_Y = 109;
+constexpr int TRACK_LEFT_X = 60;
+constexpr int TRACK_RIGHT_X = 420;
+constexpr Point MOTOR_BUTTON{455, 110};
+
+Image expected_display(double nm_a, double nm_b, double reading);
+
+class ProgramWindow : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Start-up environment for the program, for instance sanitizer options.
+    virtual std::vector<std::string> program_environment() const { return {}; }
+
+    Image display();
+    // Waits until the display shows `expected`; on a time-out saves the
+    // captured and the expected image as PNG files named in the failure.
+    ::testing::AssertionResult display_shows(const Image& expected);
+    // Waits until the display has stopped changing for `quiet` and returns it.
+    Image settled_display(std::chrono::milliseconds quiet = std::chrono::milliseconds(600));
+    // Number of motor steps from `start` that the display shows, or -1.
+    int motor_steps_shown(double nm_a, double nm_b, double start, int most_steps);
+
+    void click(Point at);
+    void drag(Point from, Point to_root);
+    Point root(Point at) const { return {origin_x + at.x, origin_y + at.y}; }
+
+    std::unique_ptr<Xvfb> server;
+    std::unique_ptr<Process> program;
+    std::unique_ptr<Client> client;
+    Window window = 0;
+    int origin_x = 0;
+    int origin_y = 0;
+    int saved_images = 0;
+};
+
+} // namespace xtest
