@@ -1,46 +1,90 @@
-// Starts a program on a private Xvfb, waits until its window has settled and
-// saves the window's client area as a PNG.
-//   michelson_screenshot PROGRAM OUTPUT.png
+// Screenshots of a program's window, and their comparison.
+//   michelson_screenshot capture PROGRAM OUTPUT.png
+//     Starts PROGRAM on a private Xvfb, waits until its window has settled
+//     and saves the window's client area.
+//   michelson_screenshot compare EXPECTED.png ACTUAL.png
+//     Succeeds when both have the same size and every channel of every
+//     pixel is within 2 levels: the C library's cosine may round a few
+//     pixels differently on another processor.
 
 #include "x_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <thread>
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM OUTPUT.png\n", argv[0]);
-        return 2;
+namespace {
+
+int capture(const char* program_path, const char* output) {
+    xtest::Xvfb server;
+    xtest::Process program(program_path, server.display_name());
+    xtest::Client client(server.display_name());
+    const Window window = client.wait_for_window();
+    if (window == 0) {
+        std::fprintf(stderr, "no window appeared\n");
+        return 1;
     }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(client.display(), window, &attributes);
+    // Settled: two grabs a moment apart agree.
+    xtest::Image image;
+    const bool settled = xtest::wait_until([&] {
+        const xtest::Image first = client.grab(window, 0, 0, attributes.width, attributes.height);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        image = client.grab(window, 0, 0, attributes.width, attributes.height);
+        return image.width > 0 && image == first;
+    });
+    if (!settled || !xtest::write_png(output, image)) {
+        std::fprintf(stderr, "could not capture the window\n");
+        return 1;
+    }
+    client.close_window(window);
+    program.wait_exit();
+    return 0;
+}
+
+int compare(const char* expected_path, const char* actual_path) {
+    const auto expected = xtest::read_png(expected_path);
+    const auto actual = xtest::read_png(actual_path);
+    if (!expected || !actual) {
+        std::fprintf(stderr, "cannot read %s\n", !expected ? expected_path : actual_path);
+        return 1;
+    }
+    if (expected->width != actual->width || expected->height != actual->height) {
+        std::fprintf(stderr, "%s is %dx%d, %s is %dx%d\n", expected_path, expected->width,
+                     expected->height, actual_path, actual->width, actual->height);
+        return 1;
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < expected->rgb.size(); ++i) {
+        differing += std::abs(expected->rgb[i] - actual->rgb[i]) > 2;
+    }
+    if (differing > 0) {
+        std::fprintf(stderr, "%s and %s differ in %d channel values\n", expected_path,
+                     actual_path, differing);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc == 4 ? argv[1] : "";
     try {
-        xtest::Xvfb server;
-        xtest::Process program(argv[1], server.display_name());
-        xtest::Client client(server.display_name());
-        const Window window = client.wait_for_window();
-        if (window == 0) {
-            std::fprintf(stderr, "no window appeared\n");
-            return 1;
+        if (mode == "capture") {
+            return capture(argv[2], argv[3]);
         }
-        XWindowAttributes attributes;
-        XGetWindowAttributes(client.display(), window, &attributes);
-        // Settled: two grabs a moment apart agree.
-        xtest::Image image;
-        const bool settled = xtest::wait_until([&] {
-            const xtest::Image first = client.grab(window, 0, 0, attributes.width, attributes.height);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            image = client.grab(window, 0, 0, attributes.width, attributes.height);
-            return image == first;
-        });
-        if (!settled || !xtest::write_png(argv[2], image)) {
-            std::fprintf(stderr, "could not capture the window\n");
-            return 1;
+        if (mode == "compare") {
+            return compare(argv[2], argv[3]);
         }
-        client.close_window(window);
-        program.wait_exit();
-        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
+    std::fprintf(stderr, "usage: %s capture PROGRAM OUTPUT.png | compare EXPECTED.png ACTUAL.png\n",
+                 argv[0]);
+    return 2;
 }

@@ -32,6 +32,8 @@ Image image_from_rgbx(const std::uint8_t* pixels, int width, int height);
 
 // Writes an image as a PNG file; returns false on failure.
 bool write_png(const std::string& path, const Image& image);
+// Reads a PNG file as RGB; nullopt on failure.
+std::optional<Image> read_png(const std::string& path);
 
 // Polls `condition` until it holds or `timeout` passes; returns whether it held.
 bool wait_until(const std::function<bool()>& condition,
