@@ -46,12 +46,16 @@ unsigned char channel_byte(double level) {
     return static_cast<unsigned char>(std::min(level, 255.0));
 }
 
+double phase(const Frame& frame, double inverse_s) {
+    return frame.path_m * PHASE_SCALE * inverse_s;
+}
+
 // Two-beam interference of each source, (1 + cos(2*pi * 2d*cos(theta)/lambda)) / 4,
-// weighted by the source's colour and added.
-void shade(const Frame& frame, double inverse_s, unsigned char* pixel) {
-    const double phi = frame.path_m * PHASE_SCALE * inverse_s;
-    const double intensity_a = (std::cos(phi / frame.wavelength_a_nm) + 1) * 0.25;
-    const double intensity_b = (std::cos(phi / frame.wavelength_b_nm) + 1) * 0.25;
+// weighted by the source's colour and added; cos_a and cos_b are the cosines
+// of the phase over each wavelength.
+void colour_pixel(const Frame& frame, double cos_a, double cos_b, unsigned char* pixel) {
+    const double intensity_a = (cos_a + 1) * 0.25;
+    const double intensity_b = (cos_b + 1) * 0.25;
     pixel[0] = channel_byte(intensity_a * frame.red_a + intensity_b * frame.red_b);
     pixel[1] = channel_byte(intensity_a * frame.green_a + intensity_b * frame.green_b);
     pixel[2] = channel_byte(intensity_a * frame.blue_a + intensity_b * frame.blue_b);
@@ -84,7 +88,9 @@ void render_fringes_reference(const FringeSettings& settings, unsigned char* pix
         const double dy_squared = dy * dy;
         for (int column = 0; column < width; ++column) {
             const double dx = column + minus_half_width;
-            shade(frame, inverse_obliquity(dx, dy_squared), pixel);
+            const double phi = phase(frame, inverse_obliquity(dx, dy_squared));
+            colour_pixel(frame, std::cos(phi / frame.wavelength_a_nm),
+                         std::cos(phi / frame.wavelength_b_nm), pixel);
             pixel += BYTES_PER_PIXEL;
         }
     }
@@ -95,12 +101,19 @@ FringeRenderer::FringeRenderer(int width, int height)
     if (width_ == 0 || height_ == 0 || width_ > MAX_TABLE_SIDE || height_ > MAX_TABLE_SIDE) {
         return;
     }
-    const std::size_t pixel_count = static_cast<std::size_t>(width_) * height_;
+    // Row H - row lies as far below the centre as `row` lies above it, and
+    // column W - column as far right as `column` lies left: the image is the
+    // mirror image of its upper left part, which alone needs the table.
+    mirror_row_.resize(static_cast<std::size_t>(height_));
+    table_columns_ = width_ / 2 + 1;
     std::vector<std::uint64_t> keys;
-    keys.reserve(pixel_count);
     for (int row = 0; row < height_; ++row) {
-        for (int column = 0; column < width_; ++column) {
-            keys.push_back(distance_key(column, row, width_, height_));
+        const int mirror = height_ - row;
+        mirror_row_[static_cast<std::size_t>(row)] = mirror < row ? mirror : -1;
+        if (mirror >= row) {
+            for (int column = 0; column < table_columns_; ++column) {
+                keys.push_back(distance_key(column, row, width_, height_));
+            }
         }
     }
     std::vector<std::uint64_t> distinct = keys;
@@ -110,11 +123,11 @@ FringeRenderer::FringeRenderer(int width, int height)
     // Each distance's 1/s comes from the first pixel that has it, by exactly
     // the reference's own operations.
     inverse_obliquity_.assign(distinct.size(), std::numeric_limits<double>::quiet_NaN());
-    ring_of_pixel_.resize(pixel_count);
+    ring_of_pixel_.resize(keys.size());
     std::size_t index = 0;
-    for (int row = 0; row < height_; ++row) {
+    for (int row = 0; index < keys.size(); ++row) {
         const double dy = row - 0.5 * height_;
-        for (int column = 0; column < width_; ++column, ++index) {
+        for (int column = 0; column < table_columns_; ++column, ++index) {
             const auto ring = static_cast<std::uint32_t>(
                 std::lower_bound(distinct.begin(), distinct.end(), keys[index]) -
                 distinct.begin());
@@ -124,7 +137,8 @@ FringeRenderer::FringeRenderer(int width, int height)
             }
         }
     }
-    ring_colour_.resize(distinct.size());
+    ring_cosines_.resize(2 * distinct.size());
+    ring_pixel_.resize(distinct.size() * BYTES_PER_PIXEL);
 }
 
 void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixels) {
@@ -133,14 +147,35 @@ void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixel
         return;
     }
     const Frame frame = make_frame(settings);
-    for (std::size_t ring = 0; ring < inverse_obliquity_.size(); ++ring) {
-        unsigned char bytes[BYTES_PER_PIXEL];
-        shade(frame, inverse_obliquity_[ring], bytes);
-        std::memcpy(&ring_colour_[ring], bytes, sizeof bytes);
+    // The cosines first, in a loop of their own, then the colours: the
+    // cosine calls then need nothing else kept across them.
+    const std::size_t rings = inverse_obliquity_.size();
+    for (std::size_t ring = 0; ring < rings; ++ring) {
+        const double phi = phase(frame, inverse_obliquity_[ring]);
+        ring_cosines_[2 * ring] = std::cos(phi / frame.wavelength_a_nm);
+        ring_cosines_[2 * ring + 1] = std::cos(phi / frame.wavelength_b_nm);
     }
-    unsigned char* pixel = pixels;
-    for (const std::uint32_t ring : ring_of_pixel_) {
-        std::memcpy(pixel, &ring_colour_[ring], BYTES_PER_PIXEL);
-        pixel += BYTES_PER_PIXEL;
+    for (std::size_t ring = 0; ring < rings; ++ring) {
+        colour_pixel(frame, ring_cosines_[2 * ring], ring_cosines_[2 * ring + 1],
+                     &ring_pixel_[ring * BYTES_PER_PIXEL]);
+    }
+
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * BYTES_PER_PIXEL;
+    const std::uint32_t* ring = ring_of_pixel_.data();
+    for (int row = 0; row < height_; ++row) {
+        unsigned char* out = pixels + static_cast<std::size_t>(row) * row_bytes;
+        const int mirror = mirror_row_[static_cast<std::size_t>(row)];
+        if (mirror >= 0) {
+            std::memcpy(out, pixels + static_cast<std::size_t>(mirror) * row_bytes, row_bytes);
+            continue;
+        }
+        for (int column = 0; column < table_columns_; ++column) {
+            std::memcpy(out + column * BYTES_PER_PIXEL, &ring_pixel_[*ring++ * BYTES_PER_PIXEL],
+                        BYTES_PER_PIXEL);
+        }
+        for (int column = table_columns_; column < width_; ++column) {
+            std::memcpy(out + column * BYTES_PER_PIXEL, out + (width_ - column) * BYTES_PER_PIXEL,
+                        BYTES_PER_PIXEL);
+        }
     }
 }

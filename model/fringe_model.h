@@ -38,7 +38,9 @@ void render_fringes_reference(const FringeSettings& settings, unsigned char* pix
 // very same double operations. The renderer therefore groups pixels by
 // distance once, keeps each distance's obliquity term, and per frame evaluates
 // the two cosines once per distinct distance (3,737 of them at 200 x 200
-// instead of 40,000 pixels) before filling the image from that table.
+// instead of 40,000 pixels) before filling the image from that table. The
+// image is symmetric about the centre, so only its upper left quarter is
+// filled from the table and the rest is copied from there.
 class FringeRenderer {
   public:
     FringeRenderer(int width, int height);
@@ -47,7 +49,7 @@ class FringeRenderer {
     int height() const { return height_; }
     // Whether the distance tables are in use; sizes too large for exact
     // integer distances are drawn by the reference loop instead.
-    bool uses_distance_table() const { return !ring_of_pixel_.empty(); }
+    bool uses_distance_table() const { return !mirror_row_.empty(); }
     // Number of distinct distances from the centre.
     std::size_t ring_count() const { return inverse_obliquity_.size(); }
 
@@ -57,7 +59,16 @@ class FringeRenderer {
   private:
     int width_;
     int height_;
-    std::vector<double> inverse_obliquity_;   // 1/s for each distinct distance
-    std::vector<std::uint32_t> ring_of_pixel_; // distance index of each pixel
-    std::vector<std::uint32_t> ring_colour_;   // per-frame packed pixel bytes
+    std::vector<double> inverse_obliquity_; // 1/s for each distinct distance
+    // For each row, the earlier row it repeats (mirrored about the centre),
+    // or -1 where the row is filled from the distance table.
+    std::vector<int> mirror_row_;
+    // Columns of each such row filled from the table; the rest mirror them.
+    int table_columns_ = 0;
+    // Distance index of each pixel filled from the table.
+    std::vector<std::uint32_t> ring_of_pixel_;
+    // Per frame: the two sources' cosines and the pixel bytes of each
+    // distance.
+    std::vector<double> ring_cosines_;
+    std::vector<unsigned char> ring_pixel_;
 };
