@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the default (RelWithDebInfo, -O2) configuration and runs the
+# renderer benchmark: reference loop, fast path and cosine floor side by side,
+# with the ratios at the end. Extra arguments go to Google Benchmark, for
+# instance --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libpng-dev
+
+cmake -S . -B build/release >/dev/null
+cmake --build build/release --target fringe_benchmark -j "$(nproc)"
+exec build/release/bench/fringe_benchmark "$@"
