@@ -2,10 +2,12 @@
 
 #include "Fl_FastImage.h"
 #include "motor.h"
+#include "window_icon_pixels.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Value_Slider.H>
 
 Fl_Value_Slider* wavelength_a_slider = nullptr;
@@ -52,12 +54,18 @@ Fl_Value_Slider* make_slider(const SliderSetup& setup) {
 Fl_Double_Window* build_main_window() {
     // FLTK 1.3 takes labels as UTF-8.
     auto* window = new Fl_Double_Window(485, 355, "Interferômetro de Michelson");
+    // The desktop groups the window with its launcher by this class
+    // (WM_CLASS "michelson", "Michelson") and shows the same icon; the window
+    // keeps a copy of the image.
+    window->xclass("michelson");
+    const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
+    window->icon(&icon);
 
     // Initial wavelengths: the sodium D lines.
-    wavelength_a_slider = make_slider(
-        {8, 18, 470, "Comprimento de onda A (nm)", 380, 780, 589.0, wavelength_a_cb});
-    wavelength_b_slider = make_slider(
-        {8, 57, 470, "Comprimento de onda B (nm)", 380, 780, 589.6, wavelength_b_cb});
+    wavelength_a_slider =
+        make_slider({8, 18, 470, "Comprimento de onda A (nm)", 380, 780, 589.0, wavelength_a_cb});
+    wavelength_b_slider =
+        make_slider({8, 57, 470, "Comprimento de onda B (nm)", 380, 780, 589.6, wavelength_b_cb});
     micrometer_slider =
         make_slider({8, 99, 420, "Leitura do micrômetro (µm)", 0, 7000, 0, micrometer_cb});
 

@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
         const auto shows = [&](double nm_a) {
             const auto pixels = expected::fringe_image(nm_a, 589.6, 0, 200, 200);
             const xtest::Image expected = xtest::image_from_rgbx(pixels.data(), 200, 200);
-            return xtest::wait_until([&] { return client.grab(window, 142, 141, 200, 200) == expected; },
-                                     std::chrono::seconds(120));
+            return xtest::wait_until(
+                [&] { return client.grab(window, 142, 141, 200, 200) == expected; },
+                std::chrono::seconds(120));
         };
         if (window == 0 || !shows(589.0)) {
             std::fprintf(stderr, "the program's window did not show its first image\n");

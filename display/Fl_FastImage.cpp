@@ -11,7 +11,8 @@ unsigned char* allocate_pixels(int w, int h) {
         return nullptr;
     }
     // Sized in size_t: w * 4 * h overflows an int long before memory runs out.
-    const std::size_t bytes = static_cast<std::size_t>(w) * Fl_FastImage::BYTES_PER_PIXEL * static_cast<std::size_t>(h);
+    const std::size_t bytes =
+        static_cast<std::size_t>(w) * Fl_FastImage::BYTES_PER_PIXEL * static_cast<std::size_t>(h);
     return static_cast<unsigned char*>(std::calloc(1, bytes));
 }
 

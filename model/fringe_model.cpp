@@ -129,8 +129,7 @@ FringeRenderer::FringeRenderer(int width, int height)
         const double dy = row - 0.5 * height_;
         for (int column = 0; column < table_columns_; ++column, ++index) {
             const auto ring = static_cast<std::uint32_t>(
-                std::lower_bound(distinct.begin(), distinct.end(), keys[index]) -
-                distinct.begin());
+                std::lower_bound(distinct.begin(), distinct.end(), keys[index]) - distinct.begin());
             ring_of_pixel_[index] = ring;
             if (std::isnan(inverse_obliquity_[ring])) {
                 inverse_obliquity_[ring] = inverse_obliquity(column + -0.5 * width_, dy * dy);

@@ -119,9 +119,9 @@ TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
     EXPECT_EQ(motor_button->type(), FL_TOGGLE_BUTTON);
     EXPECT_EQ(motor_button->when(), FL_WHEN_RELEASE);
     EXPECT_EQ(motor_button->callback(), motor_cb);
-    EXPECT_EQ(std::vector({motor_button->x(), motor_button->y(), motor_button->w(),
-                           motor_button->h()}),
-              std::vector({433, 100, 45, 20}));
+    EXPECT_EQ(
+        std::vector({motor_button->x(), motor_button->y(), motor_button->w(), motor_button->h()}),
+        std::vector({433, 100, 45, 20}));
 
     const Fl_Widget* frame = window->child(4);
     EXPECT_EQ(frame->box(), FL_ENGRAVED_BOX);
@@ -143,8 +143,10 @@ TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
     const struct {
         Fl_Value_Slider* slider;
         double value;
-    } changes[] = {{wavelength_a_slider, 380}, {wavelength_b_slider, 780.0},
-                   {micrometer_slider, 7000}, {wavelength_a_slider, 512.3},
+    } changes[] = {{wavelength_a_slider, 380},
+                   {wavelength_b_slider, 780.0},
+                   {micrometer_slider, 7000},
+                   {wavelength_a_slider, 512.3},
                    {micrometer_slider, 0.1}};
     for (const auto& change : changes) {
         SCOPED_TRACE(change.slider->label());
@@ -222,7 +224,8 @@ TEST(FastImage, BufferIsNullWhenItCannotBeAllocated) {
     }
     const Fl_FastImage image(0, 0, 3, 2);
     ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 24), std::vector<std::uint8_t>(24, 0));
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 24),
+              std::vector<std::uint8_t>(24, 0));
 }
 
 TEST_F(MainWindow, RendererWritesNothingWithoutABuffer) {

@@ -88,8 +88,7 @@ std::unique_ptr<xtest::Xvfb> FastImageOnScreen::server;
 std::unique_ptr<xtest::Client> FastImageOnScreen::client;
 
 TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRectangle) {
-    const xtest::Image black{IMAGE_W, IMAGE_H,
-                             std::vector<std::uint8_t>(IMAGE_W * IMAGE_H * 3, 0)};
+    const xtest::Image black{IMAGE_W, IMAGE_H, std::vector<std::uint8_t>(IMAGE_W * IMAGE_H * 3, 0)};
     const xtest::Image before = shown_after_drawing(black);
     ASSERT_EQ(inside(before), black);
 

@@ -33,21 +33,17 @@ TEST(SpectralColour, MatchesBandsFallOffAndOutOfRange) {
     const struct {
         double nm, red, green, blue;
     } cases[] = {
-        {380, 97.33, 0, 97.33},  // violet end, intensity factor 0.3
-        {440, 0, 0, 255},        // shared bound of the first two bands
-        {490, 0, 255, 255},      // cyan
-        {510, 0, 255, 0},        // green
-        {580, 255, 255, 0},      // yellow
-        {589, 255, 226.34, 0},   // sodium
-        {645, 255, 0, 0},        // start of pure red
-        {700, 255, 0, 0},        // red fall-off starts, factor still 1
-        {780, 97.33, 0, 0},      // red end, factor 0.3
-        {379.9, 0, 0, 0},        // just outside the range
-        {780.1, 0, 0, 0},
-        {0, 0, 0, 0},
-        {-INF, 0, 0, 0},
-        {INF, 0, 0, 0},
-        {NaN, 0, 0, 0},
+        {380, 97.33, 0, 97.33}, // violet end, intensity factor 0.3
+        {440, 0, 0, 255},       // shared bound of the first two bands
+        {490, 0, 255, 255},     // cyan
+        {510, 0, 255, 0},       // green
+        {580, 255, 255, 0},     // yellow
+        {589, 255, 226.34, 0},  // sodium
+        {645, 255, 0, 0},       // start of pure red
+        {700, 255, 0, 0},       // red fall-off starts, factor still 1
+        {780, 97.33, 0, 0},     // red end, factor 0.3
+        {379.9, 0, 0, 0},       // just outside the range
+        {780.1, 0, 0, 0},       {0, 0, 0, 0}, {-INF, 0, 0, 0}, {INF, 0, 0, 0}, {NaN, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nm);
@@ -76,14 +72,14 @@ TEST(SpectralColour, IsContinuousAcrossBandEdgesAndFallOffEnds) {
 
 TEST(FringeRenderer, MatchesTheIndependentFormula) {
     const FringeSettings cases[] = {
-        {589.0, 589.6, 0},     {380, 780, 7000},    {450.3, 650.7, 1234.5},
-        {589.0, 589.0, 0},     {500.1, 499.9, 0.1}, {700, 420, 7000.128},
+        {589.0, 589.6, 0}, {380, 780, 7000},    {450.3, 650.7, 1234.5},
+        {589.0, 589.0, 0}, {500.1, 499.9, 0.1}, {700, 420, 7000.128},
     };
     for (const FringeSettings& s : cases) {
         SCOPED_TRACE(::testing::Message() << s.wavelength_a_nm << " / " << s.wavelength_b_nm
                                           << " nm at " << s.micrometer_reading);
-        const auto expected =
-            expected::fringe_image(s.wavelength_a_nm, s.wavelength_b_nm, s.micrometer_reading, 200, 200);
+        const auto expected = expected::fringe_image(s.wavelength_a_nm, s.wavelength_b_nm,
+                                                     s.micrometer_reading, 200, 200);
         EXPECT_EQ(render_reference(s, 200, 200), expected);
         EXPECT_EQ(render_fast(s, 200, 200), expected);
     }
@@ -118,9 +114,7 @@ TEST(FringeRenderer, EmptySizesWriteNothing) {
 // settings and sizes: every byte must agree.
 TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
     std::mt19937_64 random(20261216);
-    auto wavelength = [&] {
-        return std::uniform_int_distribution<int>(3800, 7800)(random) / 10.0;
-    };
+    auto wavelength = [&] { return std::uniform_int_distribution<int>(3800, 7800)(random) / 10.0; };
     std::vector<double> readings;
     for (int i = 0; i < 12; ++i) {
         readings.push_back(std::uniform_int_distribution<int>(0, 70000)(random) / 10.0);
@@ -132,9 +126,10 @@ TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
     }
     // Where the path term crosses zero, and beyond.
     const double zero_path = 0.2 / 1.9768451700374246e-7;
-    readings.insert(readings.end(), {0, 7000, zero_path, std::nextafter(zero_path, 0), 2 * zero_path});
+    readings.insert(readings.end(),
+                    {0, 7000, zero_path, std::nextafter(zero_path, 0), 2 * zero_path});
 
-    const std::pair<int, int> sizes[] = {{200, 200}, {1, 1}, {2, 2}, {3, 5}, {201, 199},
+    const std::pair<int, int> sizes[] = {{200, 200}, {1, 1},  {2, 2},  {3, 5},    {201, 199},
                                          {64, 300},  {17, 1}, {1, 40}, {400, 400}};
     for (const auto& [width, height] : sizes) {
         FringeRenderer renderer(width, height);

@@ -33,6 +33,12 @@ TEST_F(Michelson, StartsWithTheSodiumDoubletInAFixedFramedWindow) {
 
     EXPECT_EQ(client->utf8_property(window, "_NET_WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
     EXPECT_EQ(client->utf8_property(window, "WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
+    // Matched with the desktop entry's StartupWMClass; the icon is 48 x 48.
+    EXPECT_EQ(client->wm_class(window), "michelson/Michelson");
+    const std::vector<long> icon = client->cardinal_property(window, "_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2u + 48 * 48);
+    EXPECT_EQ(icon[0], 48);
+    EXPECT_EQ(icon[1], 48);
 
     XWindowAttributes attributes;
     XGetWindowAttributes(client->display(), window, &attributes);
@@ -80,7 +86,8 @@ TEST_F(Michelson, ArrowKeysStepTheFocusedSliderAndTabMovesTheFocus) {
         {{"Left", "Left", "Left"}, 588.9, 589.7, 0}, // stops at 0
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(::testing::Message() << step.a << " / " << step.b << " nm at " << step.reading);
+        SCOPED_TRACE(::testing::Message()
+                     << step.a << " / " << step.b << " nm at " << step.reading);
         for (const char* key : step.keys) {
             client->key(key);
         }

@@ -60,7 +60,8 @@ inline std::vector<std::uint8_t> fringe_image(double nm_a, double nm_b, double r
             const double phase = path_m * 12566370614.359173 * (1 / obliquity);
             const double weight_a = (std::cos(phase / nm_a) + 1) * 0.25;
             const double weight_b = (std::cos(phase / nm_b) + 1) * 0.25;
-            image.push_back(static_cast<std::uint8_t>(std::trunc(weight_a * a.red + weight_b * b.red)));
+            image.push_back(
+                static_cast<std::uint8_t>(std::trunc(weight_a * a.red + weight_b * b.red)));
             image.push_back(
                 static_cast<std::uint8_t>(std::trunc(weight_a * a.green + weight_b * b.green)));
             image.push_back(

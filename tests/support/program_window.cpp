@@ -18,8 +18,8 @@ Image expected_display(double nm_a, double nm_b, double reading) {
 
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
-    program = std::make_unique<Process>(MICHELSON_PROGRAM, server->display_name(),
-                                        program_environment());
+    program =
+        std::make_unique<Process>(MICHELSON_PROGRAM, server->display_name(), program_environment());
     client = std::make_unique<Client>(server->display_name());
     window = client->wait_for_window();
     ASSERT_NE(window, 0u) << "the program's window did not appear";
@@ -50,9 +50,8 @@ Image ProgramWindow::display() {
                              "." + test->name() + "-" + std::to_string(++saved_images);
     write_png(stem + "-shown.png", shown);
     write_png(stem + "-expected.png", expected);
-    return ::testing::AssertionFailure()
-           << "the display differs from the expected image; see " << stem << "-shown.png and "
-           << stem << "-expected.png";
+    return ::testing::AssertionFailure() << "the display differs from the expected image; see "
+                                         << stem << "-shown.png and " << stem << "-expected.png";
 }
 
 Image ProgramWindow::settled_display(std::chrono::milliseconds quiet) {

@@ -62,8 +62,8 @@ int compare(const char* expected_path, const char* actual_path) {
         differing += std::abs(expected->rgb[i] - actual->rgb[i]) > 2;
     }
     if (differing > 0) {
-        std::fprintf(stderr, "%s and %s differ in %d channel values\n", expected_path,
-                     actual_path, differing);
+        std::fprintf(stderr, "%s and %s differ in %d channel values\n", expected_path, actual_path,
+                     differing);
         return 1;
     }
     return 0;

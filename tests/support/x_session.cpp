@@ -69,8 +69,8 @@ void stop_child(int pid) {
         return;
     }
     kill(pid, SIGTERM);
-    const bool ended = wait_until(
-        [pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(5));
+    const bool ended = wait_until([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; },
+                                  std::chrono::seconds(5));
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -160,8 +160,8 @@ Xvfb::Xvfb() {
             continue;
         }
         const std::string name = ":" + std::to_string(number);
-        const int pid = spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                              "", {}, true);
+        const int pid =
+            spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", {}, true);
         bool exited = false;
         const bool locked = wait_until(
             [&] {
@@ -341,6 +341,27 @@ std::string Client::utf8_property(Window window, const char* name) {
         XFree(data);
     }
     return value;
+}
+
+std::vector<long> Client::cardinal_property(Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display_, name, False);
+    std::vector<long> values;
+    if (XGetWindowProperty(display_, window, atom, 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            // Xlib hands 32-bit items over as longs.
+            const auto* items = reinterpret_cast<const long*>(data);
+            values.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return values;
 }
 
 std::string Client::wm_class(Window window) {

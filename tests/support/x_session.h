@@ -100,6 +100,8 @@ class Client {
     Image grab(Window window, int x, int y, int width, int height);
 
     std::string utf8_property(Window window, const char* name);
+    // A 32-bit property such as _NET_WM_ICON, as longs.
+    std::vector<long> cardinal_property(Window window, const char* name);
     // WM_CLASS as "instance/class".
     std::string wm_class(Window window);
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks its metadata, its
+# contents and lintian's verdict.
+#   check_deb.sh BUILD_DIR APP_ID
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+app_id=$2
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build_dir" && cpack -G DEB -B "$out" >/dev/null)
+deb=$(ls "$out"/*.deb)
+
+[ "$(dpkg-deb -f "$deb" Package)" = michelson ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+[ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "section"
+depends=$(dpkg-deb -f "$deb" Depends)
+# Computed from the binary by dpkg-shlibdeps: the toolkit and the C++ runtime.
+for library in libc6 libfltk1.3 libstdc++6; do
+    [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/michelson "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/icons/hicolor/scalable/apps/michelson.svg \
+    ./usr/share/icons/hicolor/48x48/apps/michelson.png ./usr/share/man/man1/michelson.1.gz \
+    ./usr/share/doc/michelson/copyright ./usr/share/doc/michelson/changelog.gz; do
+    grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
+done
+
+# lintian exits 2 when it printed any tag, warnings included: judge by E: lines.
+report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+echo "$report"
+if grep -q '^E:' <<<"$report"; then
+    fail "lintian reports errors"
+fi
+echo "Debian package: ok ($(basename "$deb"): $depends)"

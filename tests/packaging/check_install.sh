@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop needs:
+# the program, a valid desktop entry, valid AppStream metadata, the icon in
+# every size, the manual page and the copyright.
+#   check_install.sh BUILD_DIR APP_ID
+set -euo pipefail
+build_dir=$1
+app_id=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build_dir" --prefix "$prefix/usr" >/dev/null
+share=$prefix/usr/share
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+expected=(
+    usr/bin/michelson
+    "usr/share/applications/$app_id.desktop"
+    "usr/share/metainfo/$app_id.metainfo.xml"
+    usr/share/icons/hicolor/scalable/apps/michelson.svg
+    usr/share/man/man1/michelson.1.gz
+    usr/share/doc/michelson/copyright
+)
+for size in 16 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/michelson.png")
+done
+for file in "${expected[@]}"; do
+    [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+[ -x "$prefix/usr/bin/michelson" ] || fail "the program is not executable"
+
+# Each PNG is as large as its folder says (width and height from IHDR).
+for size in 16 24 32 48 64 128 256; do
+    png="$share/icons/hicolor/${size}x$size/apps/michelson.png"
+    read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+    [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x$height"
+done
+
+desktop=$share/applications/$app_id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+grep -qx 'Name=Interferômetro de Michelson' "$desktop" || fail "desktop entry name"
+grep -qx 'Exec=michelson' "$desktop" || fail "desktop entry Exec"
+grep -qx 'Icon=michelson' "$desktop" || fail "desktop entry Icon"
+grep -qx 'StartupWMClass=Michelson' "$desktop" || fail "desktop entry StartupWMClass"
+grep -qx 'Categories=Education;Science;Physics;' "$desktop" || fail "desktop entry Categories"
+
+appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" ||
+    fail "appstreamcli rejects the metainfo"
+echo "install into a prefix: ok"
