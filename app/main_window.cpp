@@ -76,13 +76,17 @@ Fl_Double_Window* build_main_window() {
     motor_button->callback(motor_cb);
 
     // The engraved border is 2 px wide, so its black interior is exactly the
-    // display's square, which is drawn over it.
+    // display's square, which is drawn over it. The window's group owns the
+    // frame, as it owns every widget created inside it, which the analyzer
+    // cannot see.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     auto* frame = new Fl_Box(140, 139, 204, 204);
     frame->box(FL_ENGRAVED_BOX);
     frame->color(FL_FOREGROUND_COLOR);
     frame->selection_color(FL_FOREGROUND_COLOR);
 
     fringe_view = new Fl_FastImage(142, 141, 200, 200);
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
     // No resizable widget: the toolkit fixes the window's size.
     window->end();

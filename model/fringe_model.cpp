@@ -168,13 +168,17 @@ void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixel
             std::memcpy(out, pixels + static_cast<std::size_t>(mirror) * row_bytes, row_bytes);
             continue;
         }
-        for (int column = 0; column < table_columns_; ++column) {
-            std::memcpy(out + column * BYTES_PER_PIXEL, &ring_pixel_[*ring++ * BYTES_PER_PIXEL],
+        unsigned char* pixel = out;
+        for (int column = 0; column < table_columns_; ++column, pixel += BYTES_PER_PIXEL) {
+            std::memcpy(pixel, &ring_pixel_[std::size_t{*ring++} * BYTES_PER_PIXEL],
                         BYTES_PER_PIXEL);
         }
-        for (int column = table_columns_; column < width_; ++column) {
-            std::memcpy(out + column * BYTES_PER_PIXEL, out + (width_ - column) * BYTES_PER_PIXEL,
-                        BYTES_PER_PIXEL);
+        // Column c repeats column W - c.
+        const unsigned char* source =
+            out + static_cast<std::size_t>(width_ - table_columns_) * BYTES_PER_PIXEL;
+        for (int column = table_columns_; column < width_;
+             ++column, pixel += BYTES_PER_PIXEL, source -= BYTES_PER_PIXEL) {
+            std::memcpy(pixel, source, BYTES_PER_PIXEL);
         }
     }
 }

@@ -45,13 +45,13 @@ class FringeRenderer {
   public:
     FringeRenderer(int width, int height);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
     // Whether the distance tables are in use; sizes too large for exact
     // integer distances are drawn by the reference loop instead.
-    bool uses_distance_table() const { return !mirror_row_.empty(); }
+    [[nodiscard]] bool uses_distance_table() const { return !mirror_row_.empty(); }
     // Number of distinct distances from the centre.
-    std::size_t ring_count() const { return inverse_obliquity_.size(); }
+    [[nodiscard]] std::size_t ring_count() const { return inverse_obliquity_.size(); }
 
     // Writes width()*height() pixels into `pixels`. Allocates nothing.
     void render(const FringeSettings& settings, unsigned char* pixels);

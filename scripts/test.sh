@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev \
-    xvfb libx11-dev libxtst-dev libpng-dev clang-format \
-    desktop-file-utils appstream lintian dpkg-dev
+    xvfb libx11-dev libxtst-dev libpng-dev clang-format clang-tidy cppcheck \
+    devscripts valgrind desktop-file-utils appstream lintian dpkg-dev
 
 jobs=$(nproc)
 cmake -S . -B build/release -DMICHELSON_WERROR=ON >/dev/null
