@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
     try {
         xtest::Xvfb server;
-        xtest::Process program(argv[1], server.display_name());
+        xtest::Process program({argv[1]}, server.display_name());
         xtest::Client client(server.display_name());
         const Window window = client.wait_for_window();
         const auto shows = [&](double nm_a) {

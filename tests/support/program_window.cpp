@@ -2,9 +2,6 @@
 
 #include <thread>
 
-#ifndef MICHELSON_PROGRAM
-#error "MICHELSON_PROGRAM must name the program under test"
-#endif
 #ifndef MICHELSON_ARTIFACT_DIR
 #error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
 #endif
@@ -18,10 +15,9 @@ Image expected_display(double nm_a, double nm_b, double reading) {
 
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
-    program =
-        std::make_unique<Process>(MICHELSON_PROGRAM, server->display_name(), program_environment());
+    program = std::make_unique<Process>(command(), server->display_name());
     client = std::make_unique<Client>(server->display_name());
-    window = client->wait_for_window();
+    window = client->wait_for_window(patience);
     ASSERT_NE(window, 0u) << "the program's window did not appear";
     client->origin(window, origin_x, origin_y);
     // No window manager runs, so give the window the keyboard focus as one
@@ -42,7 +38,7 @@ Image ProgramWindow::display() {
 
 ::testing::AssertionResult ProgramWindow::display_shows(const Image& expected) {
     Image shown;
-    if (wait_until([&] { return (shown = display()) == expected; })) {
+    if (wait_until([&] { return (shown = display()) == expected; }, patience)) {
         return ::testing::AssertionSuccess();
     }
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -57,14 +53,16 @@ Image ProgramWindow::display() {
 Image ProgramWindow::settled_display(std::chrono::milliseconds quiet) {
     Image last = display();
     auto unchanged_since = std::chrono::steady_clock::now();
-    wait_until([&] {
-        Image now = display();
-        if (now != last) {
-            last = std::move(now);
-            unchanged_since = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - unchanged_since >= quiet;
-    });
+    wait_until(
+        [&] {
+            Image now = display();
+            if (now != last) {
+                last = std::move(now);
+                unchanged_since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - unchanged_since >= quiet;
+        },
+        patience);
     return last;
 }
 

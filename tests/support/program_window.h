@@ -11,6 +11,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#ifndef MICHELSON_PROGRAM
+#error "MICHELSON_PROGRAM must name the program under test"
+#endif
 
 namespace xtest {
 
@@ -40,8 +45,10 @@ class ProgramWindow : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Start-up environment for the program, for instance sanitizer options.
-    virtual std::vector<std::string> program_environment() const { return {}; }
+    // The command that starts the program; a fixture may wrap it, in
+    // valgrind for instance, and then allow more time for every wait.
+    virtual std::vector<std::string> command() const { return {MICHELSON_PROGRAM}; }
+    std::chrono::milliseconds patience = std::chrono::seconds(20);
 
     Image display();
     // Waits until the display shows `expected`; on a time-out saves the

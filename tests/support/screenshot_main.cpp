@@ -19,7 +19,7 @@ namespace {
 
 int capture(const char* program_path, const char* output) {
     xtest::Xvfb server;
-    xtest::Process program(program_path, server.display_name());
+    xtest::Process program({program_path}, server.display_name());
     xtest::Client client(server.display_name());
     const Window window = client.wait_for_window();
     if (window == 0) {

@@ -22,10 +22,9 @@ namespace xtest {
 
 namespace {
 
-// Execs `argv` in a child with DISPLAY and the extra variables set; the
-// child's standard output and error go where `quiet` says.
-int spawn(const std::vector<std::string>& argv, const std::string& display_name,
-          const std::vector<std::string>& extra_env, bool quiet) {
+// Execs `argv` in a child with DISPLAY set; with `quiet` the child's standard
+// output and error are dropped.
+int spawn(const std::vector<std::string>& argv, const std::string& display_name, bool quiet) {
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -43,10 +42,6 @@ int spawn(const std::vector<std::string>& argv, const std::string& display_name,
         }
         if (!display_name.empty()) {
             setenv("DISPLAY", display_name.c_str(), 1);
-        }
-        for (const std::string& assignment : extra_env) {
-            const auto equals = assignment.find('=');
-            setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
         }
         execvp(args[0], args.data());
         _exit(127);
@@ -161,7 +156,7 @@ Xvfb::Xvfb() {
         }
         const std::string name = ":" + std::to_string(number);
         const int pid =
-            spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", {}, true);
+            spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", true);
         bool exited = false;
         const bool locked = wait_until(
             [&] {
@@ -199,9 +194,8 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() { stop_child(pid_); }
 
-Process::Process(const std::string& path, const std::string& display_name,
-                 const std::vector<std::string>& extra_env)
-    : pid_(spawn({path}, display_name, extra_env, false)) {}
+Process::Process(const std::vector<std::string>& command, const std::string& display_name)
+    : pid_(spawn(command, display_name, false)) {}
 
 Process::~Process() {
     if (!reaped_) {

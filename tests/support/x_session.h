@@ -58,11 +58,10 @@ class Xvfb {
 };
 
 // A child process started with DISPLAY set; killed if still running when
-// destroyed.
+// destroyed. The command's first word is looked up in PATH.
 class Process {
   public:
-    Process(const std::string& path, const std::string& display_name,
-            const std::vector<std::string>& extra_env = {});
+    Process(const std::vector<std::string>& command, const std::string& display_name);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
