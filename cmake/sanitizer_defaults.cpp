@@ -12,6 +12,8 @@ const char* __asan_default_options() {
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
+const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 // Leaks inside system libraries that the program cannot free: fontconfig
 // keeps its caches until exit. Only library frames are named, never the
 // program's own code.

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +215,69 @@ TEST_F(MainWindow, MotorStepsOnFromWhereverTheSliderWasMoved) {
     micrometer_slider->do_callback();
     ASSERT_TRUE(run_until([] { return micrometer_slider->value() != 100; }));
     EXPECT_EQ(micrometer_slider->value(), 100 + MOTOR_STEP);
+}
+
+// Resident and peak resident memory of this process, in KiB.
+long status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
+    // Every tick renders; a 2 x 2 stand-in display keeps a million of them
+    // quick. Each tick is dispatched as the toolkit does it: the pending
+    // timeout is taken off the queue, then its handler runs and re-arms.
+    Fl_FastImage* const real_view = fringe_view;
+    Fl_FastImage small_view(0, 0, 2, 2);
+    fringe_view = &small_view;
+    motor_button->value(1);
+    constexpr int TICKS = 1'000'000;
+    double sum = 0;
+    long resident_after_warm_up = 0;
+    for (int tick = 1; tick <= TICKS; ++tick) {
+        Fl::remove_timeout(motor_tick, nullptr);
+        motor_tick(nullptr);
+        sum += MOTOR_STEP;
+        if (tick == TICKS / 100) {
+            resident_after_warm_up = status_kib("VmRSS");
+        }
+    }
+    const long resident_at_end = status_kib("VmRSS");
+    const std::vector<std::uint8_t> small_pixels(small_view.pixels, small_view.pixels + 16);
+    fringe_view = real_view;
+
+    EXPECT_EQ(micrometer_slider->value(), sum);
+    EXPECT_NEAR(micrometer_slider->value(), 128000, 1e-3);
+    EXPECT_EQ(small_pixels, expected::fringe_image(589.0, 589.6, micrometer_slider->value(), 2, 2));
+    update_fringes();
+    EXPECT_EQ(displayed_pixels(), expected_pixels());
+    EXPECT_LE(resident_at_end - resident_after_warm_up, 512) << "KiB grown over the run";
+    RecordProperty("resident_kib_after_warm_up", static_cast<int>(resident_after_warm_up));
+    RecordProperty("resident_kib_at_end", static_cast<int>(resident_at_end));
+    RecordProperty("peak_resident_kib", static_cast<int>(status_kib("VmHWM")));
+    std::printf("resident memory: %ld KiB after %d ticks, %ld KiB after %d; peak %ld KiB\n",
+                resident_after_warm_up, TICKS / 100, resident_at_end, TICKS, status_kib("VmHWM"));
+}
+
+TEST_F(MainWindow, FringesStayRightWhereTheMirrorTermCrossesZero) {
+    // d = 0 at a reading of 0.2 m / |gain|, about 1,011,712: a motor running
+    // for some 90 days. The motor steps across it and far beyond.
+    const double zero_path = 0.2 / 1.9768451700374246e-7;
+    motor_button->value(1);
+    for (const double start : {zero_path - 5 * MOTOR_STEP, 1e9}) {
+        micrometer_slider->value(start);
+        for (int tick = 1; tick <= 10; ++tick) {
+            Fl::remove_timeout(motor_tick, nullptr);
+            motor_tick(nullptr);
+            ASSERT_EQ(displayed_pixels(), expected_pixels()) << "at " << micrometer_slider->value();
+        }
+    }
 }
 
 // Sizes whose buffer cannot exist: empty, negative, or too large to allocate.

@@ -81,7 +81,7 @@ void ProgramWindow::click(Point at) {
     client->click(r.x, r.y);
 }
 
-void ProgramWindow::drag(Point from, Point to_root) {
+void ProgramWindow::drag(Point from, Point to_root, bool settle) {
     const Point start = root(from);
     client->mouse_move(start.x, start.y);
     client->mouse_button(true);
@@ -95,7 +95,11 @@ void ProgramWindow::drag(Point from, Point to_root) {
     // the queue is read, so a release in the same batch would overtake the
     // last motion. Release only once the display has followed the pointer,
     // as a hand would.
-    settled_display(std::chrono::milliseconds(300));
+    if (settle) {
+        settled_display(std::chrono::milliseconds(300));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     client->mouse_button(false);
 }
 

@@ -60,7 +60,10 @@ class ProgramWindow : public ::testing::Test {
     int motor_steps_shown(double nm_a, double nm_b, double start, int most_steps);
 
     void click(Point at);
-    void drag(Point from, Point to_root);
+    // Presses at `from`, moves in steps to `to_root` and releases. With
+    // `settle`, the release waits until the display has followed the pointer;
+    // otherwise it comes after a short pause, as in a hurried hand.
+    void drag(Point from, Point to_root, bool settle = true);
     Point root(Point at) const { return {origin_x + at.x, origin_y + at.y}; }
 
     std::unique_ptr<Xvfb> server;

@@ -1,0 +1,146 @@
+// A randomised soak of the sanitized program in a real window: a seeded
+// stream of user actions on all four controls and the display, bounded in
+// time. The program must stay alive and responsive throughout, show exactly
+// the formula's image once brought to a known state, and exit cleanly.
+//
+//   MICHELSON_SOAK_SECONDS  how long to send actions (default 60)
+//   MICHELSON_SOAK_SEED     the seed to replay (default: a fresh one, printed)
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "program_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using xtest::Point;
+
+double soak_seconds() {
+    const char* text = std::getenv("MICHELSON_SOAK_SECONDS");
+    return text != nullptr ? std::atof(text) : 60;
+}
+
+unsigned soak_seed() {
+    const char* text = std::getenv("MICHELSON_SOAK_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10))
+                           : std::random_device{}();
+}
+
+class Soak : public xtest::ProgramWindow {
+  protected:
+    // A running motor changes the display ten times a second.
+    bool motor_running() {
+        const xtest::Image first = display();
+        return xtest::wait_until([&] { return display() != first; }, 1500ms);
+    }
+
+    // Clicking the Motor button changes the display whether the motor was
+    // running (its last step) or not (its first): the program answers.
+    ::testing::AssertionResult answers() {
+        const xtest::Image before = display();
+        click(xtest::MOTOR_BUTTON);
+        if (xtest::wait_until([&] { return display() != before; }, patience)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the display did not change after a Motor click";
+    }
+
+    void random_action(std::mt19937& random) {
+        const auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        static constexpr int SLIDER_Y[] = {xtest::SLIDER_A_Y, xtest::SLIDER_B_Y,
+                                           xtest::MICROMETER_Y};
+        switch (pick(0, 9)) {
+        case 0:
+        case 1: { // a drag on a slider, often far past its ends
+            const int y = SLIDER_Y[pick(0, 2)];
+            drag({pick(45, 470), y}, {pick(0, 1023), root({0, y}).y + pick(-40, 40)}, false);
+            break;
+        }
+        case 2: // a click on a slider's track
+            click({pick(45, 470), SLIDER_Y[pick(0, 2)]});
+            break;
+        case 3:
+        case 4:
+            for (int i = pick(1, 6); i > 0; --i) {
+                client->key(pick(0, 1) != 0 ? "Left" : "Right");
+            }
+            break;
+        case 5:
+            client->key("Tab");
+            break;
+        case 6:
+            client->key("space");
+            break;
+        case 7:
+            click(xtest::MOTOR_BUTTON);
+            break;
+        case 8: // quick off/on bursts
+            for (int i = pick(2, 4); i > 0; --i) {
+                click(xtest::MOTOR_BUTTON);
+            }
+            break;
+        default:
+            click({xtest::DISPLAY_X + pick(0, 199), xtest::DISPLAY_Y + pick(0, 199)});
+            break;
+        }
+    }
+};
+
+TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
+    const double seconds = soak_seconds();
+    const unsigned seed = soak_seed();
+    std::printf("soak: seed %u for %.0f s (replay with MICHELSON_SOAK_SEED=%u)\n", seed, seconds,
+                seed);
+    RecordProperty("seed", std::to_string(seed));
+    ASSERT_TRUE(display_shows(xtest::expected_display(589.0, 589.6, 0)));
+
+    std::mt19937 random(seed);
+    const auto start = Clock::now();
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto next_check = start + 10s;
+    int actions = 0;
+    while (Clock::now() < end) {
+        random_action(random);
+        ++actions;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 25)(random)));
+        ASSERT_TRUE(program->running())
+            << "the program ended after " << actions << " actions; seed " << seed;
+        if (Clock::now() >= next_check) {
+            ASSERT_TRUE(answers()) << "after " << actions << " actions; seed " << seed;
+            next_check = Clock::now() + 10s;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // A known state, reached as a user would: the motor off, each slider
+    // dragged to an end. A corrupted buffer would show here.
+    for (int attempt = 0; attempt < 5 && motor_running(); ++attempt) {
+        click(xtest::MOTOR_BUTTON);
+        std::this_thread::sleep_for(500ms); // its last step
+    }
+    ASSERT_FALSE(motor_running()) << "seed " << seed;
+    drag({xtest::TRACK_RIGHT_X, xtest::SLIDER_A_Y}, {0, root({0, xtest::SLIDER_A_Y}).y});
+    drag({xtest::TRACK_LEFT_X, xtest::SLIDER_B_Y}, {1023, root({0, xtest::SLIDER_B_Y}).y});
+    drag({xtest::TRACK_RIGHT_X, xtest::MICROMETER_Y}, {0, root({0, xtest::MICROMETER_Y}).y});
+    EXPECT_TRUE(display_shows(xtest::expected_display(380, 780, 0))) << "seed " << seed;
+
+    client->focus(window);
+    client->key("Escape");
+    EXPECT_EQ(program->wait_exit(patience), std::optional<int>(0)) << "seed " << seed;
+    std::printf("soak: %d actions in %.1f s\n", actions, elapsed);
+    RecordProperty("actions", actions);
+}
+
+} // namespace
