@@ -62,6 +62,9 @@ class FastImageOnScreen : public ::testing::Test {
     }
 
     static xtest::Image inside(const xtest::Image& whole) {
+        if (whole.width != WINDOW_W || whole.height != WINDOW_H) {
+            return {}; // not on screen yet
+        }
         xtest::Image part{IMAGE_W, IMAGE_H, {}};
         for (int row = IMAGE_Y; row < IMAGE_Y + IMAGE_H; ++row) {
             const auto* start = whole.rgb.data() + (row * whole.width + IMAGE_X) * 3;
@@ -72,6 +75,9 @@ class FastImageOnScreen : public ::testing::Test {
 
     // The pixels of `whole` outside the image's rectangle, blanked inside.
     static xtest::Image outside(xtest::Image whole) {
+        if (whole.width != WINDOW_W || whole.height != WINDOW_H) {
+            return whole;
+        }
         for (int row = IMAGE_Y; row < IMAGE_Y + IMAGE_H; ++row) {
             std::fill_n(whole.rgb.begin() + (row * whole.width + IMAGE_X) * 3, IMAGE_W * 3, 0);
         }

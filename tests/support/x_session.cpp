@@ -155,8 +155,11 @@ Xvfb::Xvfb() {
             continue;
         }
         const std::string name = ":" + std::to_string(number);
-        const int pid =
-            spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", true);
+        const int pid = spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               // Without it the server resets when its last client
+                               // leaves and refuses connections meanwhile.
+                               "-noreset"},
+                              "", true);
         bool exited = false;
         const bool locked = wait_until(
             [&] {
