@@ -29,6 +29,15 @@ for file in ./usr/bin/michelson "./usr/share/applications/$app_id.desktop" \
     grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
+# Unpacked, the desktop files are valid and the program is stripped.
+root=$out/root
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+if readelf -S "$root/usr/bin/michelson" | grep -q '\.debug_info'; then
+    fail "the packaged program is not stripped"
+fi
+
 # lintian exits 2 when it printed any tag, warnings included: judge by E: lines.
 report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
 echo "$report"

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ int spawn(const std::vector<std::string>& argv, const std::string& display_name,
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
+        // Ends with the test, even when the test itself dies.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (quiet) {
             const int null_fd = open("/dev/null", O_WRONLY);
             dup2(null_fd, STDOUT_FILENO);
