@@ -324,44 +324,40 @@ Image Client::grab(Window window, int x, int y, int width, int height) {
     return image;
 }
 
-std::string Client::utf8_property(Window window, const char* name) {
+namespace {
+
+// The items of a window property in the given format: 8-bit items as chars,
+// 32-bit ones as longs, as Xlib hands them over.
+template <typename Item>
+std::vector<Item> property_items(Display* display, Window window, const char* name, int format) {
     Atom type = 0;
-    int format = 0;
+    int actual_format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(display_, name, False);
-    std::string value;
-    if (XGetWindowProperty(display_, window, atom, 0, 4096, False, AnyPropertyType, &type, &format,
-                           &count, &remaining, &data) == Success &&
+    std::vector<Item> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &actual_format, &count, &remaining,
+                           &data) == Success &&
         data != nullptr) {
-        if (format == 8) {
-            value.assign(reinterpret_cast<const char*>(data), count);
+        if (actual_format == format) {
+            const auto* first = reinterpret_cast<const Item*>(data);
+            items.assign(first, first + count);
         }
         XFree(data);
     }
-    return value;
+    return items;
+}
+
+} // namespace
+
+std::string Client::utf8_property(Window window, const char* name) {
+    const std::vector<char> bytes = property_items<char>(display_, window, name, 8);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<long> Client::cardinal_property(Window window, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(display_, name, False);
-    std::vector<long> values;
-    if (XGetWindowProperty(display_, window, atom, 0, 1 << 20, False, AnyPropertyType, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr) {
-        if (format == 32) {
-            // Xlib hands 32-bit items over as longs.
-            const auto* items = reinterpret_cast<const long*>(data);
-            values.assign(items, items + count);
-        }
-        XFree(data);
-    }
-    return values;
+    return property_items<long>(display_, window, name, 32);
 }
 
 std::string Client::wm_class(Window window) {
