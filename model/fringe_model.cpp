@@ -36,9 +36,10 @@ double inverse_obliquity(double dx, double dy_squared) {
     return 1 / s;
 }
 
-// Truncates a channel level toward zero. The level is never negative; a
-// level that is not a number (only from a wavelength of 0 or an infinite
-// path) would make the conversion undefined, so it shows as black.
+// Truncates a channel level toward zero. The level is never negative; one
+// that is not a number (from a wavelength of 0 or NaN, or an infinite path,
+// none of which the sliders can set) would make the conversion undefined, so
+// it shows as black.
 unsigned char channel_byte(double level) {
     if (!(level >= 0)) {
         return 0;

@@ -110,6 +110,18 @@ TEST(FringeRenderer, EmptySizesWriteNothing) {
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(16, 0xAB));
 }
 
+TEST(FringeRenderer, SettingsOutsideThePhysicsGiveBlackNotGarbage) {
+    const FringeSettings cases[] = {
+        {NaN, NaN, 0}, {0, 0, 0}, {589, 589.6, INF}, {589, 589.6, NaN}, {-INF, INF, 1e300}};
+    const std::vector<std::uint8_t> black(8 * 6 * 4, 0);
+    for (const FringeSettings& s : cases) {
+        SCOPED_TRACE(::testing::Message() << s.wavelength_a_nm << " / " << s.wavelength_b_nm
+                                          << " nm at " << s.micrometer_reading);
+        EXPECT_EQ(render_reference(s, 8, 6), black);
+        EXPECT_EQ(render_fast(s, 8, 6), black);
+    }
+}
+
 // The fast renderer against the reference loop over a wide random table of
 // settings and sizes: every byte must agree.
 TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
