@@ -26,6 +26,10 @@ void ProgramWindow::SetUp() {
 }
 
 void ProgramWindow::TearDown() {
+    // A crash, or a sanitizer's report, ends the program early.
+    if (program != nullptr && !program->exit_awaited()) {
+        EXPECT_TRUE(program->running()) << "the program ended during the test";
+    }
     // Client, then program, then server.
     client.reset();
     program.reset();

@@ -220,6 +220,7 @@ bool Process::running() {
 }
 
 std::optional<int> Process::wait_exit(std::chrono::milliseconds timeout) {
+    exit_awaited_ = true;
     if (!wait_until([this] { return !running(); }, timeout)) {
         return std::nullopt;
     }

@@ -71,12 +71,15 @@ class Process {
     // Waits for the exit; returns the exit status, or nullopt on time-out or
     // when the process was killed by a signal.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Whether wait_exit was called: the exit was expected.
+    bool exit_awaited() const { return exit_awaited_; }
     // CPU time (user + system) the process has used so far, in seconds.
     double cpu_seconds() const;
 
   private:
     int pid_ = -1;
     bool reaped_ = false;
+    bool exit_awaited_ = false;
     int status_ = 0;
 };
 
