@@ -5,10 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <random>
 #include <vector>
+
+// Counts every allocation in this test program, for the renderer's promise
+// to allocate nothing per frame.
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* block = std::malloc(size != 0 ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+// GCC sees free() meet memory from operator new once it inlines the pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -155,6 +178,15 @@ TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
                 << s.wavelength_b_nm << " nm at " << s.micrometer_reading;
         }
     }
+}
+
+TEST(FringeRenderer, DrawsAFrameWithoutAllocating) {
+    FringeRenderer renderer(200, 200);
+    std::vector<std::uint8_t> pixels(200 * 200 * 4);
+    const long before = allocations;
+    renderer.render({589.0, 589.6, 1234.5}, pixels.data());
+    renderer.render({420.0, 780.0, 7000.1}, pixels.data());
+    EXPECT_EQ(allocations - before, 0);
 }
 
 TEST(FringeRenderer, GroupsPixelsByDistanceAndFallsBackWhenTooWide) {
