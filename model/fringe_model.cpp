@@ -1,6 +1,6 @@
 #include "fringe_model.h"
 
-#include "spectral_colour.h"
+#include "wavelength_colour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "expected_fringes.h"
 #include "fringe_model.h"
-#include "spectral_colour.h"
+#include "wavelength_colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spectral_colour.h"
+#include "wavelength_colour.h"
 
 #include <cmath>
 
