@@ -57,6 +57,9 @@ class MainWindow : public ::testing::Test {
     static void SetUpTestSuite() {
         if (window == nullptr) {
             window = build_main_window();
+            // As built, before any test moves them.
+            initial_values = {wavelength_a_slider->value(), wavelength_b_slider->value(),
+                              micrometer_slider->value(), double(motor_button->value())};
         }
     }
 
@@ -72,9 +75,11 @@ class MainWindow : public ::testing::Test {
     void TearDown() override { Fl::remove_timeout(motor_tick, nullptr); }
 
     static Fl_Double_Window* window;
+    static std::vector<double> initial_values;
 };
 
 Fl_Double_Window* MainWindow::window = nullptr;
+std::vector<double> MainWindow::initial_values;
 
 TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
     EXPECT_EQ(window->w(), 485);
@@ -87,14 +92,12 @@ TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
         Fl_Value_Slider* slider;
         int x, y, w;
         const char* label;
-        double minimum, maximum, initial;
+        double minimum, maximum;
         Fl_Callback* callback;
     } sliders[] = {
-        {wavelength_a_slider, 8, 18, 470, "Comprimento de onda A (nm)", 380, 780, 589.0,
-         wavelength_a_cb},
-        {wavelength_b_slider, 8, 57, 470, "Comprimento de onda B (nm)", 380, 780, 589.6,
-         wavelength_b_cb},
-        {micrometer_slider, 8, 99, 420, "Leitura do micr\xC3\xB4metro (\xC2\xB5m)", 0, 7000, 0,
+        {wavelength_a_slider, 8, 18, 470, "Comprimento de onda A (nm)", 380, 780, wavelength_a_cb},
+        {wavelength_b_slider, 8, 57, 470, "Comprimento de onda B (nm)", 380, 780, wavelength_b_cb},
+        {micrometer_slider, 8, 99, 420, "Leitura do micr\xC3\xB4metro (\xC2\xB5m)", 0, 7000,
          micrometer_cb},
     };
     for (int i = 0; i < 3; ++i) {
@@ -115,6 +118,9 @@ TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
         EXPECT_EQ(s.slider->labelsize(), 11);
         EXPECT_EQ(s.slider->textsize(), 9);
     }
+
+    // The sodium D lines at reading 0, the motor off.
+    EXPECT_EQ(initial_values, std::vector<double>({589.0, 589.6, 0, 0}));
 
     EXPECT_EQ(window->child(3), motor_button);
     EXPECT_STREQ(motor_button->label(), "Motor");
