@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using xtest::Point;
 
 double soak_seconds() {
     const char* text = std::getenv("MICHELSON_SOAK_SECONDS");

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using xtest::expected_display;
-using xtest::Point;
 
 constexpr double A0 = 589.0;
 constexpr double B0 = 589.6;
