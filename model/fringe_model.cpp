@@ -47,8 +47,13 @@ unsigned char channel_byte(double level) {
     return static_cast<unsigned char>(std::min(level, 255.0));
 }
 
-double phase(const Frame& frame, double inverse_s) {
-    return frame.path_m * PHASE_SCALE * inverse_s;
+// The cosines of the round-trip phase over each source's wavelength, for a
+// pixel whose viewing angle has the cosine `inverse_s`. The reference loop and
+// the renderer's table both use this, so their arguments are the same doubles.
+void source_cosines(const Frame& frame, double inverse_s, double& cos_a, double& cos_b) {
+    const double phi = frame.path_m * PHASE_SCALE * inverse_s;
+    cos_a = std::cos(phi / frame.wavelength_a_nm);
+    cos_b = std::cos(phi / frame.wavelength_b_nm);
 }
 
 // Two-beam interference of each source, (1 + cos(2*pi * 2d*cos(theta)/lambda)) / 4,
@@ -89,9 +94,10 @@ void render_fringes_reference(const FringeSettings& settings, unsigned char* pix
         const double dy_squared = dy * dy;
         for (int column = 0; column < width; ++column) {
             const double dx = column + minus_half_width;
-            const double phi = phase(frame, inverse_obliquity(dx, dy_squared));
-            colour_pixel(frame, std::cos(phi / frame.wavelength_a_nm),
-                         std::cos(phi / frame.wavelength_b_nm), pixel);
+            double cos_a = 0;
+            double cos_b = 0;
+            source_cosines(frame, inverse_obliquity(dx, dy_squared), cos_a, cos_b);
+            colour_pixel(frame, cos_a, cos_b, pixel);
             pixel += BYTES_PER_PIXEL;
         }
     }
@@ -151,9 +157,8 @@ void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixel
     // cosine calls then need nothing else kept across them.
     const std::size_t rings = inverse_obliquity_.size();
     for (std::size_t ring = 0; ring < rings; ++ring) {
-        const double phi = phase(frame, inverse_obliquity_[ring]);
-        ring_cosines_[2 * ring] = std::cos(phi / frame.wavelength_a_nm);
-        ring_cosines_[2 * ring + 1] = std::cos(phi / frame.wavelength_b_nm);
+        source_cosines(frame, inverse_obliquity_[ring], ring_cosines_[2 * ring],
+                       ring_cosines_[2 * ring + 1]);
     }
     for (std::size_t ring = 0; ring < rings; ++ring) {
         colour_pixel(frame, ring_cosines_[2 * ring], ring_cosines_[2 * ring + 1],
