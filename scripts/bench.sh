@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libpng-dev
+require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}"
 
 cmake -S . -B build/release >/dev/null
 cmake --build build/release --target fringe_benchmark -j "$(nproc)"

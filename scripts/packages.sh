@@ -36,3 +36,5 @@ require_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev)
+# What the tests, the benchmarks and their window tools add to it.
+DEV_PACKAGES=(libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev libpng-dev)

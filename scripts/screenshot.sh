@@ -16,7 +16,7 @@ tool="$build_dir/tests/michelson_screenshot"
 program="$build_dir/app/michelson"
 if [ ! -x "$tool" ] || [ ! -x "$program" ]; then
     . scripts/packages.sh
-    require_packages "${BUILD_PACKAGES[@]}" libgtest-dev xvfb libx11-dev libxtst-dev libpng-dev
+    require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}"
     cmake -S . -B "$build_dir" -DMICHELSON_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build "$build_dir" --target michelson michelson_screenshot -j "$(nproc)"
 fi

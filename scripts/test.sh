@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev \
-    xvfb libx11-dev libxtst-dev libpng-dev clang-format clang-tidy cppcheck \
+require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}" clang-format clang-tidy cppcheck \
     devscripts valgrind desktop-file-utils appstream lintian dpkg-dev
 
 jobs=$(nproc)
