@@ -4,8 +4,7 @@
 // reads the process's CPU time before and after.
 //   window_step_cost PROGRAM [STEPS]
 
-#include "expected_fringes.h"
-#include "x_session.h"
+#include "window_layout.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +22,12 @@ int main(int argc, char** argv) {
         xtest::Client client(server.display_name());
         const Window window = client.wait_for_window();
         const auto shows = [&](double nm_a) {
-            const auto pixels = expected::fringe_image(nm_a, 589.6, 0, 200, 200);
-            const xtest::Image expected = xtest::image_from_rgbx(pixels.data(), 200, 200);
+            const xtest::Image expected = xtest::expected_display(nm_a, 589.6, 0);
             return xtest::wait_until(
-                [&] { return client.grab(window, 142, 141, 200, 200) == expected; },
+                [&] {
+                    return client.grab(window, xtest::DISPLAY_X, xtest::DISPLAY_Y,
+                                       xtest::DISPLAY_SIZE, xtest::DISPLAY_SIZE) == expected;
+                },
                 std::chrono::seconds(120));
         };
         if (window == 0 || !shows(589.0)) {

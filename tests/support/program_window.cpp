@@ -8,11 +8,6 @@
 
 namespace xtest {
 
-Image expected_display(double nm_a, double nm_b, double reading) {
-    const auto pixels = expected::fringe_image(nm_a, nm_b, reading, DISPLAY_SIZE, DISPLAY_SIZE);
-    return image_from_rgbx(pixels.data(), DISPLAY_SIZE, DISPLAY_SIZE);
-}
-
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
     program = std::make_unique<Process>(command(), server->display_name());

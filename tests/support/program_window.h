@@ -6,8 +6,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
-#include "expected_fringes.h"
-#include "x_session.h"
+#include "window_layout.h"
 
 #include <memory>
 #include <string>
@@ -18,27 +17,6 @@
 #endif
 
 namespace xtest {
-
-// Window layout, in client-area pixels.
-struct Point {
-    int x;
-    int y;
-};
-constexpr int DISPLAY_X = 142;
-constexpr int DISPLAY_Y = 141;
-constexpr int DISPLAY_SIZE = 200;
-constexpr int WINDOW_W = 485;
-constexpr int WINDOW_H = 355;
-// A point on each slider's track, left and right of the knob's travel, and
-// on the Motor button.
-constexpr int SLIDER_A_Y = 28;
-constexpr int SLIDER_B_Y = 67;
-constexpr int MICROMETER_Y = 109;
-constexpr int TRACK_LEFT_X = 60;
-constexpr int TRACK_RIGHT_X = 420;
-constexpr Point MOTOR_BUTTON{455, 110};
-
-Image expected_display(double nm_a, double nm_b, double reading);
 
 class ProgramWindow : public ::testing::Test {
   protected:
