@@ -23,8 +23,10 @@ FringeRenderer& renderer_for(int width, int height) {
 void update_fringes() {
     const FringeSettings settings{wavelength_a_slider->value(), wavelength_b_slider->value(),
                                   micrometer_slider->value()};
+    // The buffer's own size, not the widget's: the two differ after a resize.
     if (fringe_view->pixels != nullptr) {
-        renderer_for(fringe_view->w(), fringe_view->h()).render(settings, fringe_view->pixels);
+        renderer_for(fringe_view->buffer_width(), fringe_view->buffer_height())
+            .render(settings, fringe_view->pixels);
     }
     fringe_view->redraw();
 }

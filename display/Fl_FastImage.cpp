@@ -2,6 +2,7 @@
 
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -19,14 +20,19 @@ unsigned char* allocate_pixels(int w, int h) {
 } // namespace
 
 Fl_FastImage::Fl_FastImage(int x, int y, int w, int h, const char* label)
-    : Fl_Widget(x, y, w, h, label), pixels(allocate_pixels(w, h)) {}
+    : Fl_Widget(x, y, w, h, label), pixels(allocate_pixels(w, h)),
+      buffer_width_(pixels != nullptr ? w : 0), buffer_height_(pixels != nullptr ? h : 0) {}
 
 Fl_FastImage::~Fl_FastImage() { std::free(pixels); }
 
 void Fl_FastImage::draw() {
-    if (pixels == nullptr) {
+    const int shown_w = std::min(w(), buffer_width_);
+    const int shown_h = std::min(h(), buffer_height_);
+    if (pixels == nullptr || shown_w <= 0 || shown_h <= 0) {
         return;
     }
-    // Depth 4 steps over the unused fourth byte; line 0 means rows are packed.
-    fl_draw_image(pixels, x(), y(), w(), h(), BYTES_PER_PIXEL, 0);
+    // Depth 4 steps over the unused fourth byte; rows are a whole buffer row
+    // apart, also where the widget shows only part of one.
+    fl_draw_image(pixels, x(), y(), shown_w, shown_h, BYTES_PER_PIXEL,
+                  buffer_width_ * BYTES_PER_PIXEL);
 }

@@ -6,10 +6,12 @@
 // other code fills directly; drawing hands the buffer straight to
 // fl_draw_image, with no image object and no copy.
 //
-// The buffer holds w() x h() pixels as given to the constructor, 4 bytes each
+// The buffer holds buffer_width() x buffer_height() pixels, 4 bytes each
 // (red, green, blue, unused), rows top to bottom with no gap: pixel (column,
-// row) starts at byte (row * w() + column) * 4. Its size is fixed, so the
-// widget must not be resized while the buffer is written or drawn.
+// row) starts at byte (row * buffer_width() + column) * 4. Its size is the
+// widget's size at construction and never changes: writers and drawing use
+// the buffer's size, never the widget's current w() and h(), so a resize
+// cannot make them run past the buffer.
 class Fl_FastImage : public Fl_Widget {
   public:
     Fl_FastImage(int x, int y, int w, int h, const char* label = nullptr);
@@ -21,10 +23,19 @@ class Fl_FastImage : public Fl_Widget {
     Fl_FastImage& operator=(const Fl_FastImage&) = delete;
 
     // Zero-filled at construction, so a new widget shows black. Null when the
-    // size is empty or the block could not be allocated: then nothing is
-    // drawn and writers must write nothing.
+    // size is empty or the block could not be allocated: then both sizes are
+    // 0, nothing is drawn and writers must write nothing.
     unsigned char* const pixels;
 
+    [[nodiscard]] int buffer_width() const { return buffer_width_; }
+    [[nodiscard]] int buffer_height() const { return buffer_height_; }
+
   protected:
+    // The part of the buffer that the widget's rectangle covers, from its
+    // top left corner.
     void draw() override;
+
+  private:
+    const int buffer_width_;
+    const int buffer_height_;
 };

@@ -263,6 +263,10 @@ TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
     EXPECT_EQ(small_pixels, expected::fringe_image(589.0, 589.6, micrometer_slider->value(), 2, 2));
     update_fringes();
     EXPECT_EQ(displayed_pixels(), expected_pixels());
+    if (resident_after_warm_up < 0 || resident_at_end < 0) {
+        GTEST_SKIP() << "/proc/self/status cannot be read: the sum and the images were checked, "
+                        "the memory was not measured";
+    }
     EXPECT_LE(resident_at_end - resident_after_warm_up, 512) << "KiB grown over the run";
     RecordProperty("resident_kib_after_warm_up", static_cast<int>(resident_after_warm_up));
     RecordProperty("resident_kib_at_end", static_cast<int>(resident_at_end));
@@ -290,22 +294,44 @@ TEST_F(MainWindow, FringesStayRightWhereTheMirrorTermCrossesZero) {
 TEST(FastImage, BufferIsNullWhenItCannotBeAllocated) {
     const std::pair<int, int> sizes[] = {{0, 0}, {-1, 5}, {5, -1}, {1 << 30, 1 << 30}};
     for (const auto& [w, h] : sizes) {
-        Fl_FastImage image(0, 0, w, h);
+        const Fl_FastImage image(0, 0, w, h);
         EXPECT_EQ(image.pixels, nullptr) << w << " x " << h;
+        EXPECT_EQ(std::pair(image.buffer_width(), image.buffer_height()), std::pair(0, 0));
     }
     const Fl_FastImage image(0, 0, 3, 2);
     ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(std::pair(image.buffer_width(), image.buffer_height()), std::pair(3, 2));
     EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 24),
               std::vector<std::uint8_t>(24, 0));
 }
 
+// A display whose buffer could not be allocated, though the widget has a
+// size: the renderer must write nothing, and still ask for a redraw.
 TEST_F(MainWindow, RendererWritesNothingWithoutABuffer) {
     Fl_FastImage* const real_view = fringe_view;
-    Fl_FastImage empty(142, 141, 0, 0);
-    fringe_view = &empty;
-    update_fringes();
-    fringe_view = real_view;
-    SUCCEED();
+    for (const int side : {0, 1 << 30}) {
+        Fl_FastImage view(142, 141, side, side);
+        ASSERT_EQ(view.pixels, nullptr);
+        view.clear_damage();
+        fringe_view = &view;
+        update_fringes();
+        fringe_view = real_view;
+        EXPECT_NE(view.damage(), 0) << side;
+    }
+}
+
+// The buffer keeps its size when the widget is resized, and the renderer
+// fills exactly the buffer: never past it, never a part of it.
+TEST_F(MainWindow, RendererFillsTheBufferAtItsOwnSizeAfterAResize) {
+    const std::pair<int, int> sizes[] = {{300, 300}, {50, 20}, {200, 201}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        fringe_view->resize(142, 141, w, h);
+        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+        update_fringes();
+        EXPECT_EQ(displayed_pixels(), expected_pixels());
+    }
+    fringe_view->resize(142, 141, 200, 200);
 }
 
 } // namespace
