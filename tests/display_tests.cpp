@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Fl_FastImage.h"
-#include "x_session.h"
+#include "image.h"
+#include "process.h"
+#include "x_client.h"
+#include "xvfb.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -12,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,13 +27,26 @@ constexpr int IMAGE_H = 23;
 constexpr int WINDOW_W = 60;
 constexpr int WINDOW_H = 40;
 
+// A pattern that differs in every pixel and channel, so that a wrong stride,
+// channel order or offset shows.
+std::vector<std::uint8_t> pattern_pixels() {
+    std::vector<std::uint8_t> pattern(IMAGE_W * IMAGE_H * 4);
+    for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {
+        pattern[4 * i] = static_cast<std::uint8_t>(i % IMAGE_W * 6);
+        pattern[4 * i + 1] = static_cast<std::uint8_t>(i / IMAGE_W * 11);
+        pattern[4 * i + 2] = static_cast<std::uint8_t>(i * 7);
+        pattern[4 * i + 3] = 0xEE; // never read
+    }
+    return pattern;
+}
+
 class FastImageOnScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        server = std::make_unique<xtest::Xvfb>();
+        server = std::make_unique<xsession::Xvfb>();
         setenv("DISPLAY", server->display_name().c_str(), 1);
         fl_open_display();
-        client = std::make_unique<xtest::Client>(server->display_name());
+        client = std::make_unique<xsession::Client>(server->display_name());
     }
 
     static void TearDownTestSuite() {
@@ -38,85 +55,142 @@ class FastImageOnScreen : public ::testing::Test {
         server.reset();
     }
 
-    void SetUp() override {
+    void SetUp() override { make_window(IMAGE_W, IMAGE_H); }
+
+    void TearDown() override { window.reset(); }
+
+    void make_window(int image_w, int image_h) {
         window = std::make_unique<Fl_Window>(WINDOW_W, WINDOW_H);
-        image = new Fl_FastImage(IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
+        image = new Fl_FastImage(IMAGE_X, IMAGE_Y, image_w, image_h);
         window->end();
         window->show();
     }
 
-    void TearDown() override { window.reset(); }
+    xsession::Image grab() const {
+        return client->grab(fl_xid(window.get()), 0, 0, WINDOW_W, WINDOW_H);
+    }
 
-    xtest::Image grab() { return client->grab(fl_xid(window.get()), 0, 0, WINDOW_W, WINDOW_H); }
-
-    // Lets the toolkit draw until the window shows `expected` inside the
-    // image's rectangle; returns the whole window's pixels.
-    xtest::Image shown_after_drawing(const xtest::Image& expected) {
-        xtest::Image shown;
-        xtest::wait_until([&] {
+    // Lets the toolkit draw until `shown(window's pixels)` holds; returns
+    // the window's pixels.
+    template <typename Condition> xsession::Image drawn_until(Condition shown) {
+        xsession::Image whole;
+        xsession::wait_until([&] {
             Fl::wait(0.01);
-            shown = grab();
-            return inside(shown) == expected;
+            whole = grab();
+            return whole.width == WINDOW_W && whole.height == WINDOW_H && shown(whole);
         });
-        return shown;
+        return whole;
     }
 
-    static xtest::Image inside(const xtest::Image& whole) {
-        if (whole.width != WINDOW_W || whole.height != WINDOW_H) {
-            return {}; // not on screen yet
-        }
-        xtest::Image part{IMAGE_W, IMAGE_H, {}};
-        for (int row = IMAGE_Y; row < IMAGE_Y + IMAGE_H; ++row) {
-            const auto* start = whole.rgb.data() + (row * whole.width + IMAGE_X) * 3;
-            part.rgb.insert(part.rgb.end(), start, start + IMAGE_W * 3);
-        }
-        return part;
+    // Lets the toolkit draw until the image's rectangle shows `expected`.
+    xsession::Image shown_after_drawing(const xsession::Image& expected) {
+        return drawn_until([&](const xsession::Image& whole) { return inside(whole) == expected; });
     }
 
-    // The pixels of `whole` outside the image's rectangle, blanked inside.
-    static xtest::Image outside(xtest::Image whole) {
-        if (whole.width != WINDOW_W || whole.height != WINDOW_H) {
-            return whole;
-        }
-        for (int row = IMAGE_Y; row < IMAGE_Y + IMAGE_H; ++row) {
-            std::fill_n(whole.rgb.begin() + (row * whole.width + IMAGE_X) * 3, IMAGE_W * 3, 0);
+    static xsession::Image inside(const xsession::Image& whole) {
+        return whole.crop(IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
+    }
+
+    // The pixels of `whole` outside a rectangle, blanked inside it.
+    static xsession::Image outside(xsession::Image whole, int x = IMAGE_X, int y = IMAGE_Y,
+                                   int w = IMAGE_W, int h = IMAGE_H) {
+        for (int row = y; row < y + h; ++row) {
+            std::fill_n(whole.rgb.begin() + (row * whole.width + x) * 3, w * 3, 0);
         }
         return whole;
     }
 
-    static std::unique_ptr<xtest::Xvfb> server;
-    static std::unique_ptr<xtest::Client> client;
+    // The window's own background, as a window without the image shows it.
+    static xsession::Image background() {
+        Fl_Window empty(WINDOW_W, WINDOW_H);
+        empty.end();
+        empty.show();
+        xsession::Image shown;
+        xsession::Image previous;
+        // Drawn: two grabs a moment apart agree.
+        xsession::wait_until([&] {
+            Fl::wait(0.05);
+            previous = shown;
+            shown = client->grab(fl_xid(&empty), 0, 0, WINDOW_W, WINDOW_H);
+            return shown.width == WINDOW_W && shown == previous;
+        });
+        return shown;
+    }
+
+    static std::unique_ptr<xsession::Xvfb> server;
+    static std::unique_ptr<xsession::Client> client;
     std::unique_ptr<Fl_Window> window;
     Fl_FastImage* image = nullptr;
 };
 
-std::unique_ptr<xtest::Xvfb> FastImageOnScreen::server;
-std::unique_ptr<xtest::Client> FastImageOnScreen::client;
+std::unique_ptr<xsession::Xvfb> FastImageOnScreen::server;
+std::unique_ptr<xsession::Client> FastImageOnScreen::client;
 
 TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRectangle) {
-    const xtest::Image black{IMAGE_W, IMAGE_H, std::vector<std::uint8_t>(IMAGE_W * IMAGE_H * 3, 0)};
-    const xtest::Image before = shown_after_drawing(black);
+    const xsession::Image black{IMAGE_W, IMAGE_H,
+                                std::vector<std::uint8_t>(IMAGE_W * IMAGE_H * 3, 0)};
+    const xsession::Image before = shown_after_drawing(black);
     ASSERT_EQ(inside(before), black);
 
-    // Pure red, then a pattern that differs in every pixel and channel, so
-    // that a wrong stride, channel order or offset shows.
     std::vector<std::uint8_t> red(IMAGE_W * IMAGE_H * 4);
-    std::vector<std::uint8_t> pattern(IMAGE_W * IMAGE_H * 4);
     for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {
         red[4 * i] = 255;
-        pattern[4 * i] = static_cast<std::uint8_t>(i % IMAGE_W * 6);
-        pattern[4 * i + 1] = static_cast<std::uint8_t>(i / IMAGE_W * 11);
-        pattern[4 * i + 2] = static_cast<std::uint8_t>(i * 7);
-        pattern[4 * i + 3] = 0xEE; // never read
     }
-    for (const auto* fill : {&red, &pattern}) {
+    const std::vector<std::uint8_t> pattern = pattern_pixels();
+    for (const std::vector<std::uint8_t>* fill : {&std::as_const(red), &pattern}) {
         std::copy(fill->begin(), fill->end(), image->pixels);
         image->redraw();
-        const xtest::Image expected = xtest::image_from_rgbx(fill->data(), IMAGE_W, IMAGE_H);
-        const xtest::Image after = shown_after_drawing(expected);
+        const xsession::Image expected = xsession::image_from_rgbx(fill->data(), IMAGE_W, IMAGE_H);
+        const xsession::Image after = shown_after_drawing(expected);
         EXPECT_EQ(inside(after), expected);
         EXPECT_EQ(outside(after), outside(before));
     }
+}
+
+// The buffer keeps its size when the widget is resized; the widget shows the
+// part of it that its new rectangle covers, and never reads past it.
+TEST_F(FastImageOnScreen, ResizedWidgetDrawsTheBufferAtItsOwnSize) {
+    const std::vector<std::uint8_t> pattern = pattern_pixels();
+    std::copy(pattern.begin(), pattern.end(), image->pixels);
+    const xsession::Image whole = xsession::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
+    const xsession::Image empty = background();
+
+    const struct {
+        int x, y, w, h;
+    } geometries[] = {
+        {IMAGE_X, IMAGE_Y, 20, 9},          // smaller: its top left part
+        {3, 2, IMAGE_W + 15, IMAGE_H + 12}, // larger, and moved: all of it
+    };
+    for (const auto& g : geometries) {
+        SCOPED_TRACE(::testing::Message() << g.w << " x " << g.h);
+        image->resize(g.x, g.y, g.w, g.h);
+        window->redraw();
+        EXPECT_EQ(image->buffer_width(), IMAGE_W);
+        EXPECT_EQ(image->buffer_height(), IMAGE_H);
+        const int shown_w = std::min(g.w, IMAGE_W);
+        const int shown_h = std::min(g.h, IMAGE_H);
+        const xsession::Image expected = whole.crop(0, 0, shown_w, shown_h);
+        const xsession::Image after = drawn_until([&](const xsession::Image& shown) {
+            return shown.crop(g.x, g.y, shown_w, shown_h) == expected;
+        });
+        EXPECT_EQ(after.crop(g.x, g.y, shown_w, shown_h), expected);
+        EXPECT_EQ(outside(after, g.x, g.y, shown_w, shown_h),
+                  outside(empty, g.x, g.y, shown_w, shown_h));
+    }
+}
+
+// A widget whose buffer could not be allocated draws nothing, however large
+// it claims to be.
+TEST_F(FastImageOnScreen, WidgetWithoutABufferDrawsNothing) {
+    const xsession::Image empty = background();
+    window.reset();
+    make_window(1 << 30, 1 << 30);
+    ASSERT_EQ(image->pixels, nullptr);
+    EXPECT_EQ(image->buffer_width(), 0);
+    EXPECT_EQ(image->buffer_height(), 0);
+    const xsession::Image shown =
+        drawn_until([&](const xsession::Image& whole) { return whole == empty; });
+    EXPECT_EQ(shown, empty);
 }
 
 } // namespace

@@ -13,11 +13,11 @@
 
 namespace {
 
-using xtest::expected_display;
+using xsession::expected_display;
 
 constexpr int VALGRIND_FOUND_ERRORS = 99;
 
-class UnderMemcheck : public xtest::ProgramWindow {
+class UnderMemcheck : public xsession::ProgramWindow {
   protected:
     UnderMemcheck() { patience = std::chrono::minutes(3); }
 
@@ -37,14 +37,14 @@ TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
         client->key(key);
     }
     ASSERT_TRUE(display_shows(expected_display(589.1, 589.5, 0.1)));
-    drag({xtest::TRACK_RIGHT_X, xtest::SLIDER_A_Y}, {0, root({0, xtest::SLIDER_A_Y}).y});
+    drag({xsession::TRACK_RIGHT_X, xsession::SLIDER_A_Y}, {0, root({0, xsession::SLIDER_A_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(380, 589.5, 0.1)));
 
     // The motor, for a few steps.
-    click(xtest::MOTOR_BUTTON);
-    const xtest::Image before = display();
-    ASSERT_TRUE(xtest::wait_until([&] { return display() != before; }, patience));
-    click(xtest::MOTOR_BUTTON);
+    click(xsession::MOTOR_BUTTON);
+    const xsession::Image before = display();
+    ASSERT_TRUE(xsession::wait_until([&] { return display() != before; }, patience));
+    click(xsession::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(380, 589.5, 0.1, 200), 1);
 
     client->key("Escape");

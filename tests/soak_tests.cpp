@@ -33,20 +33,20 @@ unsigned soak_seed() {
                            : std::random_device{}();
 }
 
-class Soak : public xtest::ProgramWindow {
+class Soak : public xsession::ProgramWindow {
   protected:
     // A running motor changes the display ten times a second.
     bool motor_running() {
-        const xtest::Image first = display();
-        return xtest::wait_until([&] { return display() != first; }, 1500ms);
+        const xsession::Image first = display();
+        return xsession::wait_until([&] { return display() != first; }, 1500ms);
     }
 
     // Clicking the Motor button changes the display whether the motor was
     // running (its last step) or not (its first): the program answers.
     ::testing::AssertionResult answers() {
-        const xtest::Image before = display();
-        click(xtest::MOTOR_BUTTON);
-        if (xtest::wait_until([&] { return display() != before; }, patience)) {
+        const xsession::Image before = display();
+        click(xsession::MOTOR_BUTTON);
+        if (xsession::wait_until([&] { return display() != before; }, patience)) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "the display did not change after a Motor click";
@@ -56,8 +56,8 @@ class Soak : public xtest::ProgramWindow {
         const auto pick = [&](int low, int high) {
             return std::uniform_int_distribution<int>(low, high)(random);
         };
-        static constexpr int SLIDER_Y[] = {xtest::SLIDER_A_Y, xtest::SLIDER_B_Y,
-                                           xtest::MICROMETER_Y};
+        static constexpr int SLIDER_Y[] = {xsession::SLIDER_A_Y, xsession::SLIDER_B_Y,
+                                           xsession::MICROMETER_Y};
         switch (pick(0, 9)) {
         case 0:
         case 1: { // a drag on a slider, often far past its ends
@@ -81,15 +81,15 @@ class Soak : public xtest::ProgramWindow {
             client->key("space");
             break;
         case 7:
-            click(xtest::MOTOR_BUTTON);
+            click(xsession::MOTOR_BUTTON);
             break;
         case 8: // quick off/on bursts
             for (int i = pick(2, 4); i > 0; --i) {
-                click(xtest::MOTOR_BUTTON);
+                click(xsession::MOTOR_BUTTON);
             }
             break;
         default:
-            click({xtest::DISPLAY_X + pick(0, 199), xtest::DISPLAY_Y + pick(0, 199)});
+            click({xsession::DISPLAY_X + pick(0, 199), xsession::DISPLAY_Y + pick(0, 199)});
             break;
         }
     }
@@ -101,7 +101,7 @@ TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
     std::printf("soak: seed %u for %.0f s (replay with MICHELSON_SOAK_SEED=%u)\n", seed, seconds,
                 seed);
     RecordProperty("seed", std::to_string(seed));
-    ASSERT_TRUE(display_shows(xtest::expected_display(589.0, 589.6, 0)));
+    ASSERT_TRUE(display_shows(xsession::expected_display(589.0, 589.6, 0)));
 
     std::mt19937 random(seed);
     const auto start = Clock::now();
@@ -126,14 +126,15 @@ TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
     // A known state, reached as a user would: the motor off, each slider
     // dragged to an end. A corrupted buffer would show here.
     for (int attempt = 0; attempt < 5 && motor_running(); ++attempt) {
-        click(xtest::MOTOR_BUTTON);
+        click(xsession::MOTOR_BUTTON);
         std::this_thread::sleep_for(500ms); // its last step
     }
     ASSERT_FALSE(motor_running()) << "seed " << seed;
-    drag({xtest::TRACK_RIGHT_X, xtest::SLIDER_A_Y}, {0, root({0, xtest::SLIDER_A_Y}).y});
-    drag({xtest::TRACK_LEFT_X, xtest::SLIDER_B_Y}, {1023, root({0, xtest::SLIDER_B_Y}).y});
-    drag({xtest::TRACK_RIGHT_X, xtest::MICROMETER_Y}, {0, root({0, xtest::MICROMETER_Y}).y});
-    EXPECT_TRUE(display_shows(xtest::expected_display(380, 780, 0))) << "seed " << seed;
+    drag({xsession::TRACK_RIGHT_X, xsession::SLIDER_A_Y}, {0, root({0, xsession::SLIDER_A_Y}).y});
+    drag({xsession::TRACK_LEFT_X, xsession::SLIDER_B_Y}, {1023, root({0, xsession::SLIDER_B_Y}).y});
+    drag({xsession::TRACK_RIGHT_X, xsession::MICROMETER_Y},
+         {0, root({0, xsession::MICROMETER_Y}).y});
+    EXPECT_TRUE(display_shows(xsession::expected_display(380, 780, 0))) << "seed " << seed;
 
     client->focus(window);
     client->key("Escape");

@@ -13,12 +13,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using xtest::expected_display;
+using xsession::expected_display;
 
 constexpr double A0 = 589.0;
 constexpr double B0 = 589.6;
 
-class Michelson : public xtest::ProgramWindow {
+class Michelson : public xsession::ProgramWindow {
   protected:
     // Seconds between two instants, as a bound on the motor steps taken.
     static double seconds(std::chrono::steady_clock::time_point from,
@@ -30,8 +30,8 @@ class Michelson : public xtest::ProgramWindow {
 TEST_F(Michelson, StartsWithTheSodiumDoubletInAFixedFramedWindow) {
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
 
-    EXPECT_EQ(client->utf8_property(window, "_NET_WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
-    EXPECT_EQ(client->utf8_property(window, "WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
+    EXPECT_EQ(client->text_property(window, "_NET_WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
+    EXPECT_EQ(client->text_property(window, "WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
     // Matched with the desktop entry's StartupWMClass; the icon is 48 x 48.
     EXPECT_EQ(client->wm_class(window), "michelson/Michelson");
     const std::vector<long> icon = client->cardinal_property(window, "_NET_WM_ICON");
@@ -41,19 +41,20 @@ TEST_F(Michelson, StartsWithTheSodiumDoubletInAFixedFramedWindow) {
 
     XWindowAttributes attributes;
     XGetWindowAttributes(client->display(), window, &attributes);
-    EXPECT_EQ(attributes.width, xtest::WINDOW_W);
-    EXPECT_EQ(attributes.height, xtest::WINDOW_H);
+    EXPECT_EQ(attributes.width, xsession::WINDOW_W);
+    EXPECT_EQ(attributes.height, xsession::WINDOW_H);
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(client->display(), window, &hints, &supplied), 0);
     ASSERT_EQ(hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
     EXPECT_EQ(std::vector({hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
-              std::vector({xtest::WINDOW_W, xtest::WINDOW_H, xtest::WINDOW_W, xtest::WINDOW_H}));
+              std::vector({xsession::WINDOW_W, xsession::WINDOW_H, xsession::WINDOW_W,
+                           xsession::WINDOW_H}));
 
     // The engraved frame: a 2-pixel groove around the display, with shades
     // darker and lighter than the window's background.
-    const xtest::Image frame = client->grab(window, 140, 139, 204, 204);
-    const xtest::Image background = client->grab(window, 5, 200, 1, 1);
+    const xsession::Image frame = client->grab(window, 140, 139, 204, 204);
+    const xsession::Image background = client->grab(window, 5, 200, 1, 1);
     int darker = 0;
     int lighter = 0;
     for (int row = 0; row < 204; ++row) {
@@ -102,16 +103,16 @@ TEST_F(Michelson, DraggingPastEitherEndStopsAtTheRangeEnds) {
         int to_x;
         double a, b, reading;
     } drags[] = {
-        {xtest::SLIDER_A_Y, far_left, 380, B0, 0},
-        {xtest::SLIDER_A_Y, far_right, 780, B0, 0},
-        {xtest::SLIDER_B_Y, far_left, 780, 380, 0},
-        {xtest::MICROMETER_Y, far_right, 780, 380, 7000},
-        {xtest::MICROMETER_Y, far_left, 780, 380, 0},
-        {xtest::SLIDER_B_Y, far_right, 780, 780, 0},
+        {xsession::SLIDER_A_Y, far_left, 380, B0, 0},
+        {xsession::SLIDER_A_Y, far_right, 780, B0, 0},
+        {xsession::SLIDER_B_Y, far_left, 780, 380, 0},
+        {xsession::MICROMETER_Y, far_right, 780, 380, 7000},
+        {xsession::MICROMETER_Y, far_left, 780, 380, 0},
+        {xsession::SLIDER_B_Y, far_right, 780, 780, 0},
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(::testing::Message() << d.a << " / " << d.b << " nm at " << d.reading);
-        const int from_x = d.to_x == far_left ? xtest::TRACK_RIGHT_X : xtest::TRACK_LEFT_X;
+        const int from_x = d.to_x == far_left ? xsession::TRACK_RIGHT_X : xsession::TRACK_LEFT_X;
         drag({from_x, d.track_y}, {d.to_x, root({0, d.track_y}).y});
         EXPECT_TRUE(display_shows(expected_display(d.a, d.b, d.reading)));
     }
@@ -119,12 +120,12 @@ TEST_F(Michelson, DraggingPastEitherEndStopsAtTheRangeEnds) {
 
 TEST_F(Michelson, ClicksThatChangeNoValueChangeNothing) {
     // Wavelength A to its right end, then a click on its knob there.
-    drag({xtest::TRACK_LEFT_X, xtest::SLIDER_A_Y}, {1023, root({0, xtest::SLIDER_A_Y}).y});
+    drag({xsession::TRACK_LEFT_X, xsession::SLIDER_A_Y}, {1023, root({0, xsession::SLIDER_A_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(780, B0, 0)));
-    const xtest::Image before = settled_display();
-    click({470, xtest::SLIDER_A_Y});
+    const xsession::Image before = settled_display();
+    click({470, xsession::SLIDER_A_Y});
     // A click on the display; the keyboard focus stays where it was.
-    click({xtest::DISPLAY_X + 100, xtest::DISPLAY_Y + 100});
+    click({xsession::DISPLAY_X + 100, xsession::DISPLAY_Y + 100});
     EXPECT_EQ(settled_display(), before);
     client->key("Left");
     EXPECT_TRUE(display_shows(expected_display(779.9, B0, 0)));
@@ -133,17 +134,26 @@ TEST_F(Michelson, ClicksThatChangeNoValueChangeNothing) {
 TEST_F(Michelson, MotorStepsTheReadingAndTakesOneLastStepAfterOff) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const auto on = std::chrono::steady_clock::now();
-    click(xtest::MOTOR_BUTTON);
-    std::this_thread::sleep_for(1s);
-    click(xtest::MOTOR_BUTTON);
+    click(xsession::MOTOR_BUTTON);
+    // Off just as a step appears: the next tick is then most of a period
+    // away, and it is the one step that a motor switched off still takes.
+    const int shown_at_off = motor_step_appearing(A0, B0, 0, 5, 100);
+    ASSERT_GE(shown_at_off, 5) << "the display shows no whole number of motor steps";
+    click(xsession::MOTOR_BUTTON);
     const auto off = std::chrono::steady_clock::now();
 
     const int steps = motor_steps_shown(A0, B0, 0, 100);
     ASSERT_GE(steps, 1) << "the display shows no whole number of motor steps";
     // Never faster than one step per period, plus the last step after off.
     EXPECT_LE(steps, static_cast<int>(seconds(on, off) / 0.1) + 2);
+    // Exactly one more step; two only if the program was held up for most
+    // of a period between drawing a step and taking the click, so that the
+    // next tick overtook it. A motor that stopped at once would show none.
+    // (The exact count of one is pinned in-process by the app tests.)
+    EXPECT_GE(steps - shown_at_off, 1);
+    EXPECT_LE(steps - shown_at_off, 2);
     // Stopped.
-    const xtest::Image stopped = display();
+    const xsession::Image stopped = display();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(display(), stopped);
 }
@@ -151,14 +161,14 @@ TEST_F(Michelson, MotorStepsTheReadingAndTakesOneLastStepAfterOff) {
 TEST_F(Michelson, QuickOffAndOnDoesNotSpeedTheMotorUp) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const auto on = std::chrono::steady_clock::now();
-    click(xtest::MOTOR_BUTTON);
+    click(xsession::MOTOR_BUTTON);
     for (int burst = 0; burst < 3; ++burst) {
         std::this_thread::sleep_for(400ms);
-        click(xtest::MOTOR_BUTTON);
-        click(xtest::MOTOR_BUTTON);
+        click(xsession::MOTOR_BUTTON);
+        click(xsession::MOTOR_BUTTON);
     }
     std::this_thread::sleep_for(400ms);
-    click(xtest::MOTOR_BUTTON);
+    click(xsession::MOTOR_BUTTON);
     const auto off = std::chrono::steady_clock::now();
 
     const int steps = motor_steps_shown(A0, B0, 0, 200);
@@ -167,12 +177,13 @@ TEST_F(Michelson, QuickOffAndOnDoesNotSpeedTheMotorUp) {
 }
 
 TEST_F(Michelson, MotorKeepsTurningPastTheEndOfTheScale) {
-    drag({xtest::TRACK_LEFT_X, xtest::MICROMETER_Y}, {1023, root({0, xtest::MICROMETER_Y}).y});
+    drag({xsession::TRACK_LEFT_X, xsession::MICROMETER_Y},
+         {1023, root({0, xsession::MICROMETER_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 7000)));
-    const xtest::Image at_end = display();
-    click(xtest::MOTOR_BUTTON);
-    ASSERT_TRUE(xtest::wait_until([&] { return display() != at_end; }));
-    click(xtest::MOTOR_BUTTON);
+    const xsession::Image at_end = display();
+    click(xsession::MOTOR_BUTTON);
+    ASSERT_TRUE(xsession::wait_until([&] { return display() != at_end; }));
+    click(xsession::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(A0, B0, 7000, 100), 1);
 }
 

@@ -1,13 +1,17 @@
-// Screenshots of a program's window, and their comparison.
+// Screenshots of the simulator's window, and their comparison.
 //   michelson_screenshot capture PROGRAM OUTPUT.png
 //     Starts PROGRAM on a private Xvfb, waits until its window has settled
 //     and saves the window's client area.
 //   michelson_screenshot compare EXPECTED.png ACTUAL.png
-//     Succeeds when both have the same size and every channel of every
-//     pixel is within 2 levels: the C library's cosine may round a few
-//     pixels differently on another processor.
+//     Succeeds when both have the same size and every channel of every pixel
+//     outside the window's text is within 2 levels: the C library's cosine
+//     may round a few pixels differently on another processor, and text is
+//     drawn by whatever fonts the system has, as they are set up.
 
-#include "x_session.h"
+#include "image.h"
+#include "michelson_window.h"
+#include "x_client.h"
+#include "xvfb.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +22,9 @@
 namespace {
 
 int capture(const char* program_path, const char* output) {
-    xtest::Xvfb server;
-    xtest::Process program({program_path}, server.display_name());
-    xtest::Client client(server.display_name());
+    xsession::Xvfb server;
+    xsession::Process program({program_path}, server.display_name());
+    xsession::Client client(server.display_name());
     const Window window = client.wait_for_window();
     if (window == 0) {
         std::fprintf(stderr, "no window appeared\n");
@@ -29,14 +33,15 @@ int capture(const char* program_path, const char* output) {
     XWindowAttributes attributes;
     XGetWindowAttributes(client.display(), window, &attributes);
     // Settled: two grabs a moment apart agree.
-    xtest::Image image;
-    const bool settled = xtest::wait_until([&] {
-        const xtest::Image first = client.grab(window, 0, 0, attributes.width, attributes.height);
+    xsession::Image image;
+    const bool settled = xsession::wait_until([&] {
+        const xsession::Image first =
+            client.grab(window, 0, 0, attributes.width, attributes.height);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         image = client.grab(window, 0, 0, attributes.width, attributes.height);
         return image.width > 0 && image == first;
     });
-    if (!settled || !xtest::write_png(output, image)) {
+    if (!settled || !xsession::write_png(output, image)) {
         std::fprintf(stderr, "could not capture the window\n");
         return 1;
     }
@@ -45,9 +50,18 @@ int capture(const char* program_path, const char* output) {
     return 0;
 }
 
+bool in_text(int x, int y) {
+    for (const xsession::Rect& area : xsession::TEXT_AREAS) {
+        if (x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int compare(const char* expected_path, const char* actual_path) {
-    const auto expected = xtest::read_png(expected_path);
-    const auto actual = xtest::read_png(actual_path);
+    const auto expected = xsession::read_png(expected_path);
+    const auto actual = xsession::read_png(actual_path);
     if (!expected || !actual) {
         std::fprintf(stderr, "cannot read %s\n", !expected ? expected_path : actual_path);
         return 1;
@@ -58,12 +72,20 @@ int compare(const char* expected_path, const char* actual_path) {
         return 1;
     }
     int differing = 0;
-    for (std::size_t i = 0; i < expected->rgb.size(); ++i) {
-        differing += std::abs(expected->rgb[i] - actual->rgb[i]) > 2;
+    for (int y = 0; y < expected->height; ++y) {
+        for (int x = 0; x < expected->width; ++x) {
+            if (in_text(x, y)) {
+                continue;
+            }
+            const std::size_t at = (static_cast<std::size_t>(y) * expected->width + x) * 3;
+            for (std::size_t channel = at; channel < at + 3; ++channel) {
+                differing += std::abs(expected->rgb[channel] - actual->rgb[channel]) > 2;
+            }
+        }
     }
     if (differing > 0) {
-        std::fprintf(stderr, "%s and %s differ in %d channel values\n", expected_path, actual_path,
-                     differing);
+        std::fprintf(stderr, "%s and %s differ in %d channel values outside the text\n",
+                     expected_path, actual_path, differing);
         return 1;
     }
     return 0;

@@ -1,66 +1,39 @@
 #pragma once
 
-// Helpers for tests that need a real X display: a private Xvfb server, a
-// program started on it, and a client connection that reads pixels back and
-// sends input as a user would (XTEST), as no window manager is running.
-
-#include <X11/Xlib.h>
+// Child processes for tests and tools: started with an environment of their
+// own, ended with their parent, and watched until they exit.
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace xtest {
-
-// An RGB image, 3 bytes per pixel, rows top to bottom.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    bool operator==(const Image& other) const {
-        return width == other.width && height == other.height && rgb == other.rgb;
-    }
-    bool operator!=(const Image& other) const { return !(*this == other); }
-};
-
-// Converts a 4-byte-per-pixel buffer (red, green, blue, unused) to an Image.
-Image image_from_rgbx(const std::uint8_t* pixels, int width, int height);
-
-// Writes an image as a PNG file; returns false on failure.
-bool write_png(const std::string& path, const Image& image);
-// Reads a PNG file as RGB; nullopt on failure.
-std::optional<Image> read_png(const std::string& path);
+namespace xsession {
 
 // Polls `condition` until it holds or `timeout` passes; returns whether it held.
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20),
                 std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
-// A private Xvfb server with a 24-bit TrueColor screen, so that pixels read
-// back are exactly the bytes drawn. Picks a free display number and checks
-// that the display's lock file names its own process.
-class Xvfb {
-  public:
-    Xvfb();
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
+// Variables set in a child's environment on top of the parent's.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
-    const std::string& display_name() const { return name_; }
-
-  private:
-    int pid_ = -1;
-    std::string name_;
-};
-
-// A child process started with DISPLAY set; killed if still running when
-// destroyed. The command's first word is looked up in PATH.
+// A child process, killed if still running when destroyed, and killed too if
+// the parent dies first. The command's first word is looked up in PATH.
 class Process {
   public:
+    struct Options {
+        Environment environment;
+        // Drops the child's standard output and error.
+        bool quiet = false;
+        // A descriptor the child keeps open, as the same number; -1 for none.
+        int inherited_fd = -1;
+    };
+
+    Process(const std::vector<std::string>& command, const Options& options);
+    // A program on an X display.
     Process(const std::vector<std::string>& command, const std::string& display_name);
     ~Process();
     Process(const Process&) = delete;
@@ -83,42 +56,14 @@ class Process {
     int status_ = 0;
 };
 
-// A client connection to a display.
-class Client {
-  public:
-    explicit Client(const std::string& display_name);
-    ~Client();
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    Display* display() const { return display_; }
-
-    // The first mapped top-level window with a title; waits for it.
-    Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // Client-area origin of a window in root coordinates.
-    void origin(Window window, int& x, int& y);
-    // Reads back a rectangle of a window's client area; an empty image while
-    // the window is not viewable.
-    Image grab(Window window, int x, int y, int width, int height);
-
-    std::string utf8_property(Window window, const char* name);
-    // A 32-bit property such as _NET_WM_ICON, as longs.
-    std::vector<long> cardinal_property(Window window, const char* name);
-    // WM_CLASS as "instance/class".
-    std::string wm_class(Window window);
-
-    // Gives a window the keyboard focus, as a window manager would.
-    void focus(Window window);
-    void key(const char* keysym_name);
-    void mouse_move(int root_x, int root_y);
-    void mouse_button(bool press, unsigned button = 1);
-    void click(int root_x, int root_y);
-    // The close box: a WM_DELETE_WINDOW message, as a window manager sends it.
-    void close_window(Window window);
-    void sync();
-
-  private:
-    Display* display_ = nullptr;
+// Runs a command to its end with its output captured; nullopt when it could
+// not be started, was killed or outlived `timeout`.
+struct CommandResult {
+    int status;
+    std::string output; // standard output and error, interleaved
 };
+std::optional<CommandResult>
+run_command(const std::vector<std::string>& command, const Environment& environment = {},
+            std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
-} // namespace xtest
+} // namespace xsession

@@ -6,7 +6,7 @@
 #error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
 #endif
 
-namespace xtest {
+namespace xsession {
 
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
@@ -75,6 +75,27 @@ int ProgramWindow::motor_steps_shown(double nm_a, double nm_b, double start, int
     return -1;
 }
 
+int ProgramWindow::motor_step_appearing(double nm_a, double nm_b, double start, int least,
+                                        int most) {
+    std::vector<Image> images;
+    for (int steps = least; steps <= most; ++steps) {
+        images.push_back(expected_display(nm_a, nm_b, expected::reading_after_steps(start, steps)));
+    }
+    int found = -1;
+    wait_until(
+        [&] {
+            const Image shown = display();
+            for (std::size_t i = 0; i < images.size() && found < 0; ++i) {
+                if (shown == images[i]) {
+                    found = least + static_cast<int>(i);
+                }
+            }
+            return found >= 0;
+        },
+        patience, std::chrono::milliseconds(1));
+    return found;
+}
+
 void ProgramWindow::click(Point at) {
     const Point r = root(at);
     client->click(r.x, r.y);
@@ -102,4 +123,4 @@ void ProgramWindow::drag(Point from, Point to_root, bool settle) {
     client->mouse_button(false);
 }
 
-} // namespace xtest
+} // namespace xsession

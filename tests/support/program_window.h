@@ -6,7 +6,12 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
-#include "window_layout.h"
+#include "expected_fringes.h"
+#include "image.h"
+#include "michelson_window.h"
+#include "process.h"
+#include "x_client.h"
+#include "xvfb.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +21,13 @@
 #error "MICHELSON_PROGRAM must name the program under test"
 #endif
 
-namespace xtest {
+namespace xsession {
+
+// The display's image for wavelengths a and b (nm) at a micrometer reading.
+inline Image expected_display(double nm_a, double nm_b, double reading) {
+    const auto pixels = expected::fringe_image(nm_a, nm_b, reading, DISPLAY_SIZE, DISPLAY_SIZE);
+    return image_from_rgbx(pixels.data(), DISPLAY_SIZE, DISPLAY_SIZE);
+}
 
 class ProgramWindow : public ::testing::Test {
   protected:
@@ -34,8 +45,12 @@ class ProgramWindow : public ::testing::Test {
     ::testing::AssertionResult display_shows(const Image& expected);
     // Waits until the display has stopped changing for `quiet` and returns it.
     Image settled_display(std::chrono::milliseconds quiet = std::chrono::milliseconds(600));
-    // Number of motor steps from `start` that the display shows, or -1.
+    // Number of motor steps from `start` that the settled display shows, or -1.
     int motor_steps_shown(double nm_a, double nm_b, double start, int most_steps);
+    // While the motor runs: waits until the display shows a number of steps
+    // from `start` of at least `least`, and returns it as soon as it appears;
+    // -1 if none up to `most` appeared.
+    int motor_step_appearing(double nm_a, double nm_b, double start, int least, int most);
 
     void click(Point at);
     // Presses at `from`, moves in steps to `to_root` and releases. With
@@ -53,4 +68,4 @@ class ProgramWindow : public ::testing::Test {
     int saved_images = 0;
 };
 
-} // namespace xtest
+} // namespace xsession

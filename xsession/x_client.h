@@ -1,0 +1,55 @@
+#pragma once
+
+// A client connection to an X display that reads pixels back and sends input
+// as a user would (XTEST). No window manager runs on a private server, so the
+// client also does what one would: it gives the focus and sends the close box.
+
+#include "image.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace xsession {
+
+class Client {
+  public:
+    explicit Client(const std::string& display_name);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    Display* display() const { return display_; }
+
+    // The first mapped top-level window with a title; waits for it.
+    Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Client-area origin of a window in root coordinates.
+    void origin(Window window, int& x, int& y);
+    // Reads back a rectangle of a window's client area; an empty image while
+    // the window is not viewable.
+    Image grab(Window window, int x, int y, int width, int height);
+
+    // An 8-bit property such as _NET_WM_NAME, as its bytes.
+    std::string text_property(Window window, const char* name);
+    // A 32-bit property such as _NET_WM_ICON, as longs.
+    std::vector<long> cardinal_property(Window window, const char* name);
+    // WM_CLASS as "instance/class".
+    std::string wm_class(Window window);
+
+    // Gives a window the keyboard focus, as a window manager would.
+    void focus(Window window);
+    void key(const char* keysym_name);
+    void mouse_move(int root_x, int root_y);
+    void mouse_button(bool press, unsigned button = 1);
+    void click(int root_x, int root_y);
+    // The close box: a WM_DELETE_WINDOW message, as a window manager sends it.
+    void close_window(Window window);
+    void sync();
+
+  private:
+    Display* display_ = nullptr;
+};
+
+} // namespace xsession
