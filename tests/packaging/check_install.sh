@@ -17,12 +17,12 @@ expected=(
     usr/bin/michelson
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
-    usr/share/icons/hicolor/scalable/apps/michelson.svg
+    "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     usr/share/man/man1/michelson.1.gz
     usr/share/doc/michelson/copyright
 )
 for size in 16 24 32 48 64 128 256; do
-    expected+=("usr/share/icons/hicolor/${size}x$size/apps/michelson.png")
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
 done
 for file in "${expected[@]}"; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
@@ -31,19 +31,23 @@ done
 
 # Each PNG is as large as its folder says (width and height from IHDR).
 for size in 16 24 32 48 64 128 256; do
-    png="$share/icons/hicolor/${size}x$size/apps/michelson.png"
+    png="$share/icons/hicolor/${size}x$size/apps/$app_id.png"
     read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
     [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x$height"
 done
 
 desktop=$share/applications/$app_id.desktop
-desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-grep -qx 'Name=Interferômetro de Michelson' "$desktop" || fail "desktop entry name"
-grep -qx 'Exec=michelson' "$desktop" || fail "desktop entry Exec"
-grep -qx 'Icon=michelson' "$desktop" || fail "desktop entry Icon"
-grep -qx 'StartupWMClass=Michelson' "$desktop" || fail "desktop entry StartupWMClass"
-grep -qx 'Categories=Education;Science;Physics;' "$desktop" || fail "desktop entry Categories"
+# Valid without even a hint: one main category, so one menu entry.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects $desktop"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+for line in 'Name=Michelson Interferometer' 'Name[pt_BR]=Interferômetro de Michelson' \
+    'Exec=michelson' "Icon=$app_id" 'StartupWMClass=Michelson' 'Categories=Education;Physics;'; do
+    grep -qxF "$line" "$desktop" || fail "desktop entry lacks $line"
+done
+grep -q '^Comment=.*Portuguese' "$desktop" || fail "desktop entry does not say the window is in Portuguese"
 
-appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" ||
-    fail "appstreamcli rejects the metainfo"
+metainfo=$share/metainfo/$app_id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+grep -q '<name xml:lang="pt_BR">Interferômetro de Michelson</name>' "$metainfo" ||
+    fail "metainfo lacks the Portuguese name"
 echo "install into a prefix: ok"

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Checks the generated icon files against their source artwork.
+
+The PNG sizes of the application icon must show exactly what rsvg-convert
+(package librsvg2-bin) renders from packaging/icons/michelson.svg, and the
+window icon compiled into the program (app/window_icon_pixels.h) must be
+exactly the 48-pixel PNG. packaging/icons/render.sh regenerates them all.
+Renderers of other versions may place edge pixels differently, so the
+comparison with a fresh rendering is skipped (exit 77) with any rsvg-convert
+other than the one the files were made with.
+
+usage: check_icons.py SOURCE_DIR
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+RENDERER_VERSION = "2.54"
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def main():
+    source = sys.argv[1]
+    icons = os.path.join(source, "packaging", "icons")
+    sys.path.insert(0, icons)
+    import png_to_header  # pylint: disable=import-outside-toplevel
+
+    failed = False
+    with tempfile.TemporaryDirectory() as scratch:
+        header = os.path.join(scratch, "window_icon_pixels.h")
+        png_to_header.write_header(os.path.join(icons, "michelson-48.png"), header)
+        with open(header, encoding="utf-8") as fresh, \
+                open(os.path.join(source, "app", "window_icon_pixels.h"), encoding="utf-8") as kept:
+            if fresh.read() != kept.read():
+                print("FAIL: app/window_icon_pixels.h is not the 48-pixel icon: run "
+                      "packaging/icons/render.sh")
+                failed = True
+
+        try:
+            version_text = subprocess.run(["rsvg-convert", "--version"], check=True,
+                                          capture_output=True, text=True).stdout
+        except (OSError, subprocess.CalledProcessError):
+            print("skipped: rsvg-convert (package librsvg2-bin) is not installed")
+            sys.exit(1 if failed else 77)
+        version = re.search(r"\d+\.\d+(\.\d+)?", version_text).group(0)
+        if not version.startswith(RENDERER_VERSION + "."):
+            print(f"skipped: rsvg-convert {version} found; the icons were rendered with "
+                  f"{RENDERER_VERSION}")
+            sys.exit(1 if failed else 77)
+
+        for size in SIZES:
+            rendered = os.path.join(scratch, f"{size}.png")
+            subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
+                            os.path.join(icons, "michelson.svg"), "--output", rendered],
+                           check=True)
+            kept = os.path.join(icons, f"michelson-{size}.png")
+            if png_to_header.read_rgba(rendered) != png_to_header.read_rgba(kept):
+                print(f"FAIL: {kept} differs from the artwork: run packaging/icons/render.sh")
+                failed = True
+    if failed:
+        sys.exit(1)
+    print(f"icons: {len(SIZES)} sizes and the window icon match michelson.svg")
+
+
+if __name__ == "__main__":
+    main()
