@@ -1,9 +1,12 @@
-# FLTK 1.3 as the imported target Fltk::fltk. Debian's own FLTK CMake package
-# names its libraries by an unset multiarch variable, so look them up here.
+# FLTK 1.3 as the imported target Fltk::fltk: Debian's shared library on
+# Linux, or a static library built for Windows (FLTK_INCLUDE_DIR and
+# FLTK_LIBRARY name it). Debian's own FLTK CMake package names its libraries
+# by an unset multiarch variable, so look them up here.
 find_path(FLTK_INCLUDE_DIR FL/Fl.H)
 find_library(FLTK_LIBRARY NAMES fltk)
 if(NOT FLTK_INCLUDE_DIR OR NOT FLTK_LIBRARY)
-  message(FATAL_ERROR "FLTK 1.3 development files not found: install the package libfltk1.3-dev")
+  message(FATAL_ERROR "FLTK 1.3 development files not found: install the package libfltk1.3-dev, "
+                      "or set FLTK_INCLUDE_DIR and FLTK_LIBRARY")
 endif()
 
 file(STRINGS "${FLTK_INCLUDE_DIR}/FL/Enumerations.H" _fltk_version_lines
@@ -18,3 +21,11 @@ add_library(Fltk::fltk UNKNOWN IMPORTED)
 set_target_properties(Fltk::fltk PROPERTIES
   IMPORTED_LOCATION "${FLTK_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${FLTK_INCLUDE_DIR}")
+if(WIN32)
+  # FLTK 1.3's headers pick their Windows code by WIN32, which MinGW only
+  # predefines as _WIN32 in strict standard mode. The static library brings
+  # the system libraries it calls.
+  set_target_properties(Fltk::fltk PROPERTIES
+    INTERFACE_COMPILE_DEFINITIONS WIN32
+    INTERFACE_LINK_LIBRARIES "ole32;uuid;comctl32;gdi32;ws2_32;comdlg32;winspool")
+endif()

@@ -1,7 +1,14 @@
-# Compile and link options shared by every target of the project.
+# Compile and link options shared by every target of the project, for GCC
+# and Clang on Linux, and for MinGW-w64 on Windows.
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+option(MICHELSON_MAP_BUILD_PATHS
+       "Record source and build paths as . and build in binaries, so that they do not depend on where the tree lies"
+       OFF)
 
 add_library(michelson_flags INTERFACE)
 target_compile_options(michelson_flags INTERFACE
@@ -11,16 +18,89 @@ target_compile_options(michelson_flags INTERFACE
   # differently and change pixels.
   -ffp-contract=off)
 
+if(MICHELSON_MAP_BUILD_PATHS)
+  target_compile_options(michelson_flags INTERFACE
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+endif()
+
+# The flags the user or the distribution already chose for this build type.
+# Hardening is added only where they chose nothing of the kind, so it never
+# lowers what they asked for.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _michelson_build_type)
+set(_michelson_given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_michelson_build_type}}")
+
+# Adds a compile option unless the given flags already choose one of its
+# family (the regular expression), and when the compiler takes it.
+function(michelson_harden option family)
+  if(_michelson_given_flags MATCHES "${family}")
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "MICHELSON_HAS${option}" supported)
+  check_cxx_compiler_flag("${option}" ${supported})
+  if(${supported})
+    target_compile_options(michelson_flags INTERFACE ${option})
+    target_link_options(michelson_flags INTERFACE ${option})
+  endif()
+endfunction()
+
+# The level of _FORTIFY_SOURCE to build with: 3 where the compiler and the C
+# library support it (GCC 12 and glibc 2.34 on), otherwise 2. Sets
+# MICHELSON_FORTIFY_LEVEL, and adds the definition to optimised builds
+# unless the given flags or the compiler's defaults already ask for as much.
+function(michelson_fortify)
+  set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+  check_cxx_source_compiles([[
+    #include <cstdio>
+    #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
+    #error "no level 3"
+    #endif
+    int main() { return 0; }]] MICHELSON_FORTIFY_3_SUPPORTED)
+  set(level 2)
+  if(MICHELSON_FORTIFY_3_SUPPORTED)
+    set(level 3)
+  endif()
+  set(MICHELSON_FORTIFY_LEVEL ${level} PARENT_SCOPE)
+  if(_michelson_given_flags MATCHES "_FORTIFY_SOURCE")
+    return()
+  endif()
+  # Whether the compiler defines as high a level by itself (as Ubuntu's
+  # does), with the given flags; cached per set of flags.
+  set(CMAKE_REQUIRED_FLAGS "-O2 ${_michelson_given_flags}")
+  string(MD5 flags_hash "${CMAKE_REQUIRED_FLAGS}")
+  set(by_default MICHELSON_FORTIFY_${level}_BY_DEFAULT_${flags_hash})
+  check_cxx_source_compiles("
+    #if !defined(_FORTIFY_SOURCE) || _FORTIFY_SOURCE < ${level}
+    #error \"lower\"
+    #endif
+    int main() { return 0; }" ${by_default})
+  if(NOT ${by_default})
+    # Fortified calls need optimisation, which a Debug build lacks.
+    target_compile_options(michelson_flags INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}>)
+  endif()
+endfunction()
+
 if(MICHELSON_SANITIZE)
   target_compile_options(michelson_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(michelson_flags INTERFACE -fsanitize=address,undefined)
+elseif(WIN32)
+  # A Windows program: the stack protector (its runtime, libssp, is linked
+  # with the program), and address-space layout randomisation with high
+  # entropy and data execution prevention, which the PE header asks for.
+  michelson_harden(-fstack-protector-strong "-f(no-)?stack-protector")
+  target_link_options(michelson_flags INTERFACE
+    -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
 else()
-  # Hardened as Debian builds its packages: stack protector, fortified libc
-  # calls (they need optimisation), full RELRO with immediate binding, PIE.
-  target_compile_options(michelson_flags INTERFACE
-    -fstack-protector-strong
-    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  # Hardened as Debian builds its packages, with the full set: stack
+  # protector, stack clash protection, control-flow protection (x86),
+  # fortified libc calls, position-independent executable, full RELRO with
+  # immediate binding.
+  michelson_harden(-fstack-protector-strong "-f(no-)?stack-protector")
+  michelson_harden(-fstack-clash-protection "-f(no-)?stack-clash-protection")
+  michelson_harden(-fcf-protection "-f(no-)?cf-protection")
+  michelson_fortify()
   target_link_options(michelson_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
 endif()
 

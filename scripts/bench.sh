@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-cmake -S . -B build/release >/dev/null
-cmake --build build/release --target fringe_benchmark -j "$(nproc)"
-exec build/release/bench/fringe_benchmark "$@"
+cmake -S . -B build/bench -DMICHELSON_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build/bench --target fringe_benchmark -j "$(nproc)"
+exec build/bench/bench/fringe_benchmark "$@"

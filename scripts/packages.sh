@@ -1,10 +1,24 @@
 # Installs missing Debian packages by name; sourced by the other scripts.
 # Uses apt-get directly as root and through sudo otherwise, and stops with a
-# message naming the packages when they cannot be installed.
+# message naming the packages when they cannot be installed. Where apt-get or
+# dpkg-query is missing (another distribution), or MICHELSON_NO_INSTALL=1 is
+# set, it installs nothing: the build then uses what is there, and the
+# configure step names whatever is missing.
 
 apt_updated=0
 
 require_packages() {
+    if [ "${MICHELSON_NO_INSTALL:-0}" = 1 ]; then
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+        if [ "${packages_note_shown:-0}" = 0 ]; then
+            echo "note: no apt-get/dpkg-query here; installing nothing. On Debian these packages" \
+                "would be installed: $*" >&2
+            packages_note_shown=1
+        fi
+        return 0
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -36,5 +50,15 @@ require_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev)
-# What the tests, the benchmarks and their window tools add to it.
-DEV_PACKAGES=(libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev libpng-dev)
+# What the X helpers of the tests, benchmarks and tools need.
+X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
+# What the tests add: GoogleTest, the lint and analysis tools, the desktop
+# and package checkers, and the icon renderer.
+TEST_PACKAGES=(libgtest-dev python3 clang-format clang-tidy cppcheck devscripts valgrind
+    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin)
+BENCH_PACKAGES=(libbenchmark-dev)
+# The Windows program: the cross compiler, the icon and installer tools.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl
+    msitools faketime zip)
+# Running the Windows program and its installer in the tests.
+WINE_PACKAGES=(wine64)

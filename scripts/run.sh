@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${BUILD_PACKAGES[@]}"
 
-cmake -S . -B build/run -DMICHELSON_BUILD_TESTS=OFF -DMICHELSON_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build/run >/dev/null
 cmake --build build/run --target michelson -j "$(nproc)"
 exec build/run/app/michelson

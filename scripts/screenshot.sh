@@ -12,12 +12,12 @@ if [ "${1:-}" = "--check" ]; then
     shift
 fi
 build_dir=${1:-build/release}
-tool="$build_dir/tests/michelson_screenshot"
+tool="$build_dir/tools/michelson_screenshot"
 program="$build_dir/app/michelson"
 if [ ! -x "$tool" ] || [ ! -x "$program" ]; then
     . scripts/packages.sh
-    require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}"
-    cmake -S . -B "$build_dir" -DMICHELSON_BUILD_BENCHMARKS=OFF >/dev/null
+    require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}"
+    cmake -S . -B "$build_dir" -DMICHELSON_BUILD_TOOLS=ON >/dev/null
     cmake --build "$build_dir" --target michelson michelson_screenshot -j "$(nproc)"
 fi
 

@@ -4,14 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" "${DEV_PACKAGES[@]}" clang-format clang-tidy cppcheck \
-    devscripts valgrind desktop-file-utils appstream lintian dpkg-dev
+require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${BENCH_PACKAGES[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build/release -DMICHELSON_WERROR=ON >/dev/null
+cmake -S . -B build/release -DBUILD_TESTING=ON -DMICHELSON_BUILD_BENCHMARKS=ON \
+    -DMICHELSON_WERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
-cmake -S . -B build/sanitize -DMICHELSON_WERROR=ON -DMICHELSON_SANITIZE=ON \
-    -DMICHELSON_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build/sanitize -DBUILD_TESTING=ON -DMICHELSON_SANITIZE=ON -DMICHELSON_WERROR=ON \
+    >/dev/null
 cmake --build build/sanitize -j "$jobs"
 
 echo "== Tests of the normal build"
