@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds the simulator and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the simulator and runs every test: a normal build, one with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows version,
+# whose program and installer are tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    "${BENCH_PACKAGES[@]}"
+    "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
 
 jobs=$(nproc)
+MICHELSON_WERROR=ON scripts/windows.sh
 cmake -S . -B build/release -DBUILD_TESTING=ON -DMICHELSON_BUILD_BENCHMARKS=ON \
-    -DMICHELSON_WERROR=ON >/dev/null
+    -DMICHELSON_WERROR=ON -DMICHELSON_WINDOWS_DIST="$PWD/build/windows/dist" >/dev/null
 cmake --build build/release -j "$jobs"
 cmake -S . -B build/sanitize -DBUILD_TESTING=ON -DMICHELSON_SANITIZE=ON -DMICHELSON_WERROR=ON \
     >/dev/null
 cmake --build build/sanitize -j "$jobs"
 
-echo "== Tests of the normal build"
+echo "== Tests of the normal build and of the Windows build under Wine"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== Tests of the sanitized build"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

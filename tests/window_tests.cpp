@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "program_window.h"
+#include "window_icon_pixels.h"
 
 #include <X11/Xutil.h>
 
@@ -17,6 +18,18 @@ using xsession::expected_display;
 
 constexpr double A0 = 589.0;
 constexpr double B0 = 589.6;
+
+#if MICHELSON_UNDER_WINE
+// Wine writes the title into WM_NAME in Latin-1, and names the window's
+// class after the program's file.
+constexpr const char* TITLE_IN_WM_NAME = "Interfer\xF4metro de Michelson";
+constexpr const char* WM_CLASS = "michelson.exe/michelson.exe";
+#else
+// The toolkit writes UTF-8 there too; the class matches the desktop entry's
+// StartupWMClass.
+constexpr const char* TITLE_IN_WM_NAME = "Interfer\xC3\xB4metro de Michelson";
+constexpr const char* WM_CLASS = "michelson/Michelson";
+#endif
 
 class Michelson : public xsession::ProgramWindow {
   protected:
@@ -31,13 +44,23 @@ TEST_F(Michelson, StartsWithTheSodiumDoubletInAFixedFramedWindow) {
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
 
     EXPECT_EQ(client->text_property(window, "_NET_WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
-    EXPECT_EQ(client->text_property(window, "WM_NAME"), "Interfer\xC3\xB4metro de Michelson");
-    // Matched with the desktop entry's StartupWMClass; the icon is 48 x 48.
-    EXPECT_EQ(client->wm_class(window), "michelson/Michelson");
+    EXPECT_EQ(client->text_property(window, "WM_NAME"), TITLE_IN_WM_NAME);
+    EXPECT_EQ(client->wm_class(window), WM_CLASS);
+    // The application's icon, 48 x 48, pixel for pixel: 32-bit ARGB values,
+    // which Xlib hands over in longs.
     const std::vector<long> icon = client->cardinal_property(window, "_NET_WM_ICON");
     ASSERT_EQ(icon.size(), 2u + 48 * 48);
     EXPECT_EQ(icon[0], 48);
     EXPECT_EQ(icon[1], 48);
+    std::vector<std::uint32_t> shown;
+    std::vector<std::uint32_t> artwork;
+    for (int i = 0; i < 48 * 48; ++i) {
+        shown.push_back(static_cast<std::uint32_t>(icon[2 + i]));
+        const unsigned char* rgba = &WINDOW_ICON_RGBA[4 * i];
+        artwork.push_back(std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
+                          std::uint32_t{rgba[1]} << 8 | rgba[2]);
+    }
+    EXPECT_EQ(shown, artwork);
 
     XWindowAttributes attributes;
     XGetWindowAttributes(client->display(), window, &attributes);

@@ -8,9 +8,27 @@
 
 namespace xsession {
 
+std::vector<std::string> ProgramWindow::command() const {
+#if MICHELSON_UNDER_WINE
+    return WinePrefix::wine({MICHELSON_PROGRAM});
+#else
+    return {MICHELSON_PROGRAM};
+#endif
+}
+
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
-    program = std::make_unique<Process>(command(), server->display_name());
+    environment = {{"DISPLAY", server->display_name()}};
+#if MICHELSON_UNDER_WINE
+    wine_prefix = std::make_unique<WinePrefix>();
+    const Environment wine = wine_prefix->environment();
+    environment.insert(environment.end(), wine.begin(), wine.end());
+#endif
+    before_start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    program = std::make_unique<Process>(command(), Process::Options{environment, false, -1});
     client = std::make_unique<Client>(server->display_name());
     window = client->wait_for_window(patience);
     ASSERT_NE(window, 0u) << "the program's window did not appear";
@@ -28,6 +46,9 @@ void ProgramWindow::TearDown() {
     // Client, then program, then server.
     client.reset();
     program.reset();
+#if MICHELSON_UNDER_WINE
+    wine_prefix.reset();
+#endif
     server.reset();
 }
 

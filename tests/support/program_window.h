@@ -21,6 +21,15 @@
 #error "MICHELSON_PROGRAM must name the program under test"
 #endif
 
+// With MICHELSON_WINE_TEMPLATE, the program is a Windows program that runs
+// under Wine, each test in a Wine prefix of its own.
+#ifdef MICHELSON_WINE_TEMPLATE
+#include "wine_prefix.h"
+#define MICHELSON_UNDER_WINE 1
+#else
+#define MICHELSON_UNDER_WINE 0
+#endif
+
 namespace xsession {
 
 // The display's image for wavelengths a and b (nm) at a micrometer reading.
@@ -36,8 +45,11 @@ class ProgramWindow : public ::testing::Test {
 
     // The command that starts the program; a fixture may wrap it, in
     // valgrind for instance, and then allow more time for every wait.
-    virtual std::vector<std::string> command() const { return {MICHELSON_PROGRAM}; }
-    std::chrono::milliseconds patience = std::chrono::seconds(20);
+    virtual std::vector<std::string> command() const;
+    // Runs after the server (and the Wine prefix) are ready, before the
+    // program starts.
+    virtual void before_start() {}
+    std::chrono::milliseconds patience = std::chrono::seconds(MICHELSON_UNDER_WINE ? 60 : 20);
 
     Image display();
     // Waits until the display shows `expected`; on a time-out saves the
@@ -60,6 +72,11 @@ class ProgramWindow : public ::testing::Test {
     Point root(Point at) const { return {origin_x + at.x, origin_y + at.y}; }
 
     std::unique_ptr<Xvfb> server;
+    // What the program's environment adds: DISPLAY, and Wine's settings.
+    Environment environment;
+#if MICHELSON_UNDER_WINE
+    std::unique_ptr<WinePrefix> wine_prefix;
+#endif
     std::unique_ptr<Process> program;
     std::unique_ptr<Client> client;
     Window window = 0;

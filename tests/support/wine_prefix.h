@@ -1,0 +1,34 @@
+#pragma once
+
+// A Wine prefix of a test's own: a copy of a freshly made template prefix,
+// so that tests run side by side and none sees another's installation or
+// registry. Its Wine server is stopped and the copy removed at the end.
+
+#include "process.h"
+
+#include <string>
+#include <vector>
+
+namespace xsession {
+
+class WinePrefix {
+  public:
+    WinePrefix();
+    ~WinePrefix();
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    // WINEPREFIX, and quiet Wine: no debug output, no offer to download
+    // Mono or Gecko.
+    Environment environment() const;
+    // The command that runs a Windows program, or a Wine tool such as
+    // msiexec or reg, in this prefix.
+    static std::vector<std::string> wine(const std::vector<std::string>& arguments);
+    // Where C:\ lies.
+    std::string drive_c() const { return path_ + "/drive_c"; }
+
+  private:
+    std::string path_;
+};
+
+} // namespace xsession
