@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,38 +80,61 @@ BENCHMARK(BM_Reference)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_Fast)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CosineFloor)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the CPU time per iteration of each
-// benchmark for the ratios: the median when runs are repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Passes every report on to the reporter that the standard flags choose
+// (--benchmark_format: console, json or csv), and keeps the CPU time per
+// iteration of each benchmark for the ratios: the median when runs are
+// repeated. --benchmark_out and its format work as usual.
+class RatioCollector : public benchmark::BenchmarkReporter {
   public:
+    explicit RatioCollector(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        display_->ReportRuns(runs);
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (single || median) {
-                cpu_time[run.run_name.str()] = run.GetAdjustedCPUTime();
+                cpu_time_[run.run_name.str()] = run.GetAdjustedCPUTime();
             }
         }
     }
-    std::map<std::string, double> cpu_time;
+    void Finalize() override { display_->Finalize(); }
+
+    // The ratios, after the console report; on standard error after a
+    // machine-readable one, which they would spoil.
+    void print_ratios() const {
+        const bool console =
+            dynamic_cast<const benchmark::ConsoleReporter*>(display_.get()) != nullptr;
+        std::FILE* out = console ? stdout : stderr;
+        std::fprintf(out, "\n%-6s %22s %22s\n", "size", "reference / fast", "fast / cosine floor");
+        for (const char* size : {"200", "400", "800"}) {
+            std::fprintf(out, "%-6s %22.2f %22.2f\n", size,
+                         time("BM_Reference", size) / time("BM_Fast", size),
+                         time("BM_Fast", size) / time("BM_CosineFloor", size));
+        }
+    }
+
+  private:
+    double time(const char* name, const char* size) const {
+        const auto found = cpu_time_.find(std::string(name) + "/" + size);
+        return found == cpu_time_.end() ? NAN : found->second;
+    }
+
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
+    std::map<std::string, double> cpu_time_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-6s %22s %22s\n", "size", "reference / fast", "fast / cosine floor");
-    for (const char* size : {"200", "400", "800"}) {
-        const auto time = [&](const char* name) {
-            const auto found = reporter.cpu_time.find(std::string(name) + "/" + size);
-            return found == reporter.cpu_time.end() ? NAN : found->second;
-        };
-        std::printf("%-6s %22.2f %22.2f\n", size, time("BM_Reference") / time("BM_Fast"),
-                    time("BM_Fast") / time("BM_CosineFloor"));
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
     }
+    RatioCollector reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios();
     benchmark::Shutdown();
     return 0;
 }

@@ -53,9 +53,10 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev)
 # What the X helpers of the tests, benchmarks and tools need.
 X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
-# and package checkers, and the icon renderer.
-TEST_PACKAGES=(libgtest-dev python3 clang-format clang-tidy cppcheck devscripts valgrind
-    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin)
+# and package checkers, the icon renderer, and diffoscope to show how two
+# builds differ.
+TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
+    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The Windows program: the cross compiler, the icon and installer tools.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl

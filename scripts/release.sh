@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the release files of the checked-out commit into dist/:
+#   michelson_<version>_<arch>.deb              the Debian package
+#   michelson-<version>-windows-x64.msi         the Windows installer
+#   michelson-<version>-windows-x64.zip         the portable Windows zip
+#   SHA256SUMS                                  their checksums (sha256sum -c)
+# The same commit gives the same bytes wherever it is built, whenever, in any
+# time zone and with any umask: every time in the files is the last commit's
+# (SOURCE_DATE_EPOCH), and the build paths are mapped out of the binaries.
+# Run it in a clean clone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages "${BUILD_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+umask 022
+if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+    echo "warning: the tree has changes that are not committed; the files will not be" \
+        "those of the commit" >&2
+fi
+jobs=$(nproc)
+
+echo "== The Debian package"
+rm -rf build/dist dist
+cmake -S . -B build/dist -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMICHELSON_MAP_BUILD_PATHS=ON >/dev/null
+cmake --build build/dist -j "$jobs"
+(cd build/dist && cpack -G DEB -B "$PWD/packages" >/dev/null)
+
+echo "== The Windows installer and zip"
+rm -rf build/windows/app build/windows/dist
+scripts/windows.sh >/dev/null
+
+mkdir dist
+cp build/dist/packages/*.deb build/windows/dist/*.msi build/windows/dist/*.zip dist/
+(cd dist && sha256sum -- * >SHA256SUMS)
+echo "== dist/SHA256SUMS"
+cat dist/SHA256SUMS

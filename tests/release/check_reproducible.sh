@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The release files are the same bytes however they are built: the working
+# tree is copied to two places of different depth, and scripts/release.sh
+# runs in each, one after the other, in different time zones and with
+# different umasks. Their dist/ files, and the unstripped programs they come
+# from, must be identical; where they differ, the file is named and
+# diffoscope shows how.
+#   check_reproducible.sh SOURCE_DIR [FLTK_CACHE]
+# FLTK_CACHE, a cross build of the toolkit that both may share, saves
+# building it twice.
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+fltk_cache=
+if [ -n "${2:-}" ] && [ -d "$2" ]; then
+    fltk_cache=$(cd "$2" && pwd)
+fi
+work=$(mktemp -d /tmp/michelson-reproducible-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+epoch=$(git -C "$source_dir" log -1 --format=%ct)
+
+copies=("$work/a/michelson" "$work/b/a/much/longer/path/michelson")
+zones=(UTC Pacific/Kiritimati)
+masks=(0022 0002)
+for i in 0 1; do
+    copy=${copies[$i]}
+    mkdir -p "$copy"
+    # What is tracked and what is new but not ignored: the tree as it is.
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+        tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$copy"
+    echo "== Release build $((i + 1)) in $copy (TZ=${zones[$i]}, umask ${masks[$i]})"
+    (
+        umask "${masks[$i]}"
+        cd "$copy"
+        env TZ="${zones[$i]}" SOURCE_DATE_EPOCH="$epoch" MICHELSON_NO_INSTALL=1 \
+            ${fltk_cache:+MICHELSON_FLTK_CACHE="$fltk_cache"} scripts/release.sh >"$copy.log" 2>&1
+    ) || { cat "$copy.log"; echo "FAIL: release build $((i + 1))" >&2; exit 1; }
+done
+
+a=${copies[0]}
+b=${copies[1]}
+compared=($(cd "$a" && ls dist/*) build/dist/app/michelson build/windows/app/app/michelson.exe)
+if [ "$(cd "$a" && ls dist)" != "$(cd "$b" && ls dist)" ]; then
+    echo "FAIL: the builds made different files: $(cd "$a" && ls dist | xargs) / $(cd "$b" && ls dist | xargs)" >&2
+    exit 1
+fi
+failed=0
+for file in "${compared[@]}"; do
+    if cmp -s "$a/$file" "$b/$file"; then
+        echo "identical: $file"
+    else
+        echo "FAIL: $file differs between the two builds:" >&2
+        diffoscope --no-progress --text - "$a/$file" "$b/$file" 2>&1 | head -n 60 >&2 || true
+        failed=1
+    fi
+done
+(cd "$a/dist" && sha256sum --check --quiet SHA256SUMS) || { echo "FAIL: SHA256SUMS" >&2; exit 1; }
+[ "$failed" -eq 0 ] || exit 1
+echo "reproducible: $(cd "$a/dist" && ls | xargs)"
