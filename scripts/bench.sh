@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the default (RelWithDebInfo, -O2) configuration and runs the
+# Builds the default (RelWithDebInfo, -O2) configuration with the benchmarks
+# (also window_step_cost, beside it in build/bench/bench/) and runs the
 # renderer benchmark: reference loop, fast path and cosine floor side by side,
 # with the ratios at the end. Extra arguments go to Google Benchmark, for
 # instance --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
@@ -9,5 +10,5 @@ cd "$(dirname "$0")/.."
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 cmake -S . -B build/bench -DMICHELSON_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/bench --target fringe_benchmark -j "$(nproc)"
+cmake --build build/bench -j "$(nproc)"
 exec build/bench/bench/fringe_benchmark "$@"
