@@ -56,7 +56,7 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # and package checkers, the icon renderer, and diffoscope to show how two
 # builds differ.
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
-    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal)
+    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The Windows program: the cross compiler, the icon and installer tools.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl

@@ -41,7 +41,7 @@ if [ ! -f "$fltk/lib/libfltk.a" ] || [ "$(cat "$fltk/key" 2>/dev/null)" != "$key
         exit 1
     fi
     echo "== Building FLTK 1.3.9 for Windows (once)"
-    rm -rf "${fltk:?}"/*
+    rm -rf "$fltk/source" "$fltk/build" "$fltk/include" "$fltk/lib" "$fltk/key"
     mkdir -p "$fltk/source" "$fltk/include" "$fltk/lib"
     tar -xzf "$archive" -C "$fltk/source" --strip-components=1
     cmake -S "$fltk/source" -B "$fltk/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${options[@]}" \
