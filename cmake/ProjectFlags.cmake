@@ -85,6 +85,9 @@ if(MICHELSON_SANITIZE)
   target_compile_options(michelson_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(michelson_flags INTERFACE -fsanitize=address,undefined)
+elseif(EMSCRIPTEN)
+  # WebAssembly: memory is bounds-checked by the engine and the code cannot
+  # be written to, so the native hardening flags have no meaning there.
 elseif(WIN32)
   # A Windows program: the stack protector (its runtime, libssp, is linked
   # with the program), and address-space layout randomisation with high

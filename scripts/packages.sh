@@ -63,3 +63,9 @@ WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-6
     msitools faketime zip)
 # Running the Windows program and its installer in the tests.
 WINE_PACKAGES=(wine64)
+# The web page: Emscripten (with the acorn module its optimiser needs) and
+# Node, which also brings npm.
+WEB_PACKAGES=(cmake make emscripten node-acorn nodejs)
+# The three browser engines that test the page: Chromium, Firefox ESR, and
+# WebKitGTK through its WebDriver, on Xvfb.
+BROWSER_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb)

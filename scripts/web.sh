@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the web page with Debian's Emscripten and leaves one file in
+# build/web/dist/: michelson-<version>-web.html, which holds the WebAssembly,
+# the script and the styles, and works from disk or from any web server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages "${WEB_PACKAGES[@]}"
+for tool in emcmake emcc node; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "error: $tool not found: install the Debian packages ${WEB_PACKAGES[*]}" >&2
+        exit 1
+    fi
+done
+
+build=$PWD/build/web
+# Emscripten's optimiser needs the acorn module, which Debian keeps where
+# Node does not look by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+emcmake cmake -S . -B "$build/build" -DCMAKE_BUILD_TYPE=Release -DMICHELSON_MAP_BUILD_PATHS=ON \
+    -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
+cmake --build "$build/build" -j "$(nproc)"
+rm -rf "$build/dist"
+mkdir -p "$build/dist"
+cp "$build/build/web/dist/"*.html "$build/dist/"
+# The module alone, for the checks and the benchmark under Node.
+mkdir -p "$build/module"
+cp "$build/build/web/michelson_web.js" "$build/build/web/michelson_web.wasm" "$build/module/"
+ls -l "$build/dist"

@@ -1,0 +1,74 @@
+// What the desktop program computes, for the web page's tests to compare
+// with: the renderer's bytes and the toolkit's own slider arithmetic.
+//
+//   native_reference images   reads lines "A B M" (nm, nm, um) and writes,
+//                             for each, the 200 x 200 image the window shows
+//                             (4 bytes a pixel, red, green, blue, 0)
+//   native_reference sliders  reads lines "VALUE MINIMUM MAXIMUM" and writes,
+//                             for each, a line with the value box's text, the
+//                             value as the slider keeps it when set by the
+//                             user, and after Left and after Right
+//
+// Numbers are read and written with 17 significant digits, so every double
+// goes through unchanged.
+
+#include "fringe_model.h"
+
+#include <FL/Fl_Value_Slider.H>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int SIDE = 200;
+
+int write_images() {
+    FringeRenderer renderer(SIDE, SIDE);
+    std::vector<unsigned char> image(static_cast<std::size_t>(SIDE) * SIDE * BYTES_PER_PIXEL);
+    double a = 0;
+    double b = 0;
+    double m = 0;
+    while (std::scanf("%lf %lf %lf", &a, &b, &m) == 3) {
+        renderer.render({a, b, m}, image.data());
+        if (std::fwrite(image.data(), 1, image.size(), stdout) != image.size()) {
+            return 1;
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The window's slider, unshown: its value box text comes from the toolkit's
+// format(), and its keys from clamp(increment()), as Fl_Slider handles them.
+int write_slider_values() {
+    Fl_Value_Slider slider(0, 0, 400, 21);
+    slider.type(FL_HOR_NICE_SLIDER);
+    slider.step(0.1);
+    double value = 0;
+    double minimum = 0;
+    double maximum = 0;
+    while (std::scanf("%lf %lf %lf", &value, &minimum, &maximum) == 3) {
+        slider.bounds(minimum, maximum);
+        slider.value(value);
+        char text[128];
+        slider.format(text);
+        std::printf("%s %.17g %.17g %.17g\n", text, slider.clamp(slider.round(value)),
+                    slider.clamp(slider.increment(value, -1)),
+                    slider.clamp(slider.increment(value, 1)));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "images") == 0) {
+        return write_images();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "sliders") == 0) {
+        return write_slider_values();
+    }
+    std::fprintf(stderr, "usage: %s images|sliders < input\n", argv[0]);
+    return 2;
+}
