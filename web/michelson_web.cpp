@@ -12,6 +12,12 @@ namespace {
 
 constexpr int IMAGE_SIDE = 200;
 
+// Clamps to the range. Adding 0 turns a negative zero, which a small
+// negative value rounds to, into 0: the read-out never shows "-0.0".
+double clamp(double value, double minimum, double maximum) {
+    return std::fmin(std::fmax(value, minimum), maximum) + 0.0;
+}
+
 // The window's sliders step by 0.1, which the toolkit keeps as the fraction
 // 1/10 and applies as rint(value * 10) / 10.
 constexpr double STEPS_PER_UNIT = 10;
@@ -61,15 +67,13 @@ const char* michelson_format_reading(double value) {
 // A value set by the user, as the slider keeps it: rounded to the step,
 // then clamped to the range.
 double michelson_slider_value(double value, double minimum, double maximum) {
-    const double rounded = std::rint(value * STEPS_PER_UNIT) / STEPS_PER_UNIT;
-    return std::fmin(std::fmax(rounded, minimum), maximum);
+    return clamp(std::rint(value * STEPS_PER_UNIT) / STEPS_PER_UNIT, minimum, maximum);
 }
 
 // An arrow key on the slider: one step from the value rounded to the step,
 // then clamped. A reading the motor has carried past the end therefore
 // comes back to the end with either key.
 double michelson_slider_key(double value, int steps, double minimum, double maximum) {
-    const double stepped = (std::rint(value * STEPS_PER_UNIT) + steps) / STEPS_PER_UNIT;
-    return std::fmin(std::fmax(stepped, minimum), maximum);
+    return clamp((std::rint(value * STEPS_PER_UNIT) + steps) / STEPS_PER_UNIT, minimum, maximum);
 }
 }

@@ -1,0 +1,101 @@
+// The page's WebAssembly module under Node (the engine of Chromium) against
+// the native program: every byte of the image over a table of settings,
+// ends included, and the slider arithmetic against the toolkit's own.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { before, describe, it } from 'node:test';
+import { IMAGE_BYTES, MOTOR_STEP, loadModule, motorReading, nativeImages, nativeSliders,
+         paths } from './support.mjs';
+
+// A small seeded generator, so that a failure replays.
+function generator(seed) {
+  let state = seed >>> 0;
+  return (below) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return Math.floor((state / 2 ** 32) * below);
+  };
+}
+
+function settingsTable() {
+  // Band edges of the colour mapping, and the ends of each scale.
+  const wavelengths = [380, 380.1, 419.9, 420, 440, 490, 510, 580, 589, 589.6, 645, 700, 700.1,
+                       779.9, 780];
+  const readings = [0, 0.1, 1234.5, 6999.9, 7000, motorReading(0, 1), motorReading(0, 5),
+                    motorReading(6999.8, 3)];
+  const table = [];
+  for (const a of wavelengths) {
+    for (const m of readings) {
+      table.push([a, wavelengths[(wavelengths.indexOf(a) + 3) % wavelengths.length], m]);
+    }
+  }
+  const next = generator(20261216);
+  for (let i = 0; i < 400; ++i) {
+    const m = i % 2 === 0 ? next(70001) / 10 : motorReading(next(70001) / 10, 1 + next(20));
+    table.push([(3800 + next(4001)) / 10, (3800 + next(4001)) / 10, m]);
+  }
+  return table;
+}
+
+describe('the page\'s WebAssembly module', () => {
+  let model;
+  before(async () => { model = await loadModule(); });
+
+  it('draws the native program\'s bytes for every setting of the table', () => {
+    const table = settingsTable();
+    for (let start = 0; start < table.length; start += 100) {
+      const chunk = table.slice(start, start + 100);
+      const expected = nativeImages(chunk);
+      chunk.forEach((settings, i) => {
+        const address = model._michelson_render_model_bytes(...settings);
+        const actual = model.HEAPU8.subarray(address, address + IMAGE_BYTES);
+        assert.ok(Buffer.compare(actual, expected[i]) === 0, `image differs for ${settings}`);
+      });
+    }
+  });
+
+  it('hands the canvas the same pixels, opaque', () => {
+    const settings = [632.8, 543.5, 100];
+    const [expected] = nativeImages([settings]);
+    const address = model._michelson_render(...settings);
+    const actual = model.HEAPU8.subarray(address, address + IMAGE_BYTES);
+    for (let i = 0; i < IMAGE_BYTES; i += 4) {
+      assert.deepEqual([...actual.subarray(i, i + 4)], [...expected.subarray(i, i + 3), 255]);
+    }
+  });
+
+  it('formats, rounds, clamps and steps values as the window\'s slider does', () => {
+    const next = generator(7);
+    const values = [0, 0.05, 0.15, 0.25, 0.35, 0.45, 0.75, 1.25, 2.5, 589.05, 589.25,
+                    6999.95, 7000, 7000.05, 7000.25, 7012.8, 7100, -0.04, -3, 1e9, 379.95, 780.05];
+    for (let k = 0; k < 300; ++k) {
+      values.push(motorReading(0, k), motorReading(6999.5, k));
+      values.push(next(800000) / 100 - 100, next(8000000) / 1000);
+    }
+    const rows = [];
+    for (const value of values) {
+      rows.push([value, 0, 7000], [value, 380, 780]);
+    }
+    const expected = nativeSliders(rows);
+    // The toolkit keeps the sign of a zero that a negative value rounds to;
+    // the page shows no "-0.0", so zeros compare by value.
+    const same = (actual, wanted, why) => assert.ok(actual === wanted, `${why}: ${actual} ${wanted}`);
+    rows.forEach(([value, minimum, maximum], i) => {
+      const why = `${value} in ${minimum}..${maximum}`;
+      assert.equal(model.UTF8ToString(model._michelson_format_reading(value)),
+                   expected[i].text, why);
+      same(model._michelson_slider_value(value, minimum, maximum), expected[i].set, why);
+      same(model._michelson_slider_key(value, -1, minimum, maximum), expected[i].left, why);
+      same(model._michelson_slider_key(value, 1, minimum, maximum), expected[i].right, why);
+    });
+    assert.equal(MOTOR_STEP, 0.128);
+  });
+
+  it('is the module inside the page, byte for byte', () => {
+    const page = readFileSync(paths.page, 'utf8');
+    const loader = readFileSync(join(paths.module, 'michelson_web.js'), 'utf8');
+    const wasm = readFileSync(join(paths.module, 'michelson_web.wasm')).toString('base64');
+    assert.ok(page.includes(`\n${loader}\n`), 'the page holds the loader');
+    assert.ok(page.includes(`>${wasm}</script>`), 'the page holds the WebAssembly');
+  });
+});

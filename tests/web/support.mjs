@@ -1,0 +1,179 @@
+// What the web page's tests share: where the page and its references are,
+// the native program's images and slider arithmetic, the module under Node,
+// PNG decoding and a private Xvfb.
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import zlib from 'node:zlib';
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set: run the web tests through ctest (label web)`);
+  }
+  return value;
+}
+
+export const SIDE = 200;
+export const IMAGE_BYTES = SIDE * SIDE * 4;
+export const DEFAULTS = [589.0, 589.6, 0];
+export const MOTOR_STEP = 0.128;
+
+export const paths = {
+  get page() { return required('MICHELSON_WEB_PAGE'); },
+  get module() { return required('MICHELSON_WEB_MODULE'); },
+  get native() { return required('MICHELSON_NATIVE_REFERENCE'); },
+  get dependencies() { return required('MICHELSON_WEB_TEST_DEPENDENCIES'); },
+};
+
+// A package of the tests' own, installed from the lockfile beside this file.
+export function requireDependency(name) {
+  return createRequire(join(paths.dependencies, 'node_modules', '/'))(name);
+}
+
+// Numbers as text that C reads back as the same doubles: the shortest
+// round-trip form, with the sign of a negative zero kept.
+function numbersText(rows) {
+  return rows.map((row) => row.map((x) => (Object.is(x, -0) ? '-0' : String(x))).join(' '))
+    .join('\n') + '\n';
+}
+
+// The images the desktop program shows for each [a, b, m]: 4 bytes a pixel,
+// red, green, blue, 0.
+export function nativeImages(settings) {
+  const input = numbersText(settings);
+  const output = execFileSync(paths.native, ['images'], {
+    input, maxBuffer: settings.length * IMAGE_BYTES + 1024,
+  });
+  if (output.length !== settings.length * IMAGE_BYTES) {
+    throw new Error(`the native renderer wrote ${output.length} bytes`);
+  }
+  return settings.map((_, i) => output.subarray(i * IMAGE_BYTES, (i + 1) * IMAGE_BYTES));
+}
+
+export function nativeImage(settings) {
+  return nativeImages([settings])[0];
+}
+
+// For each [value, minimum, maximum], what the window's slider makes of it:
+// the value box's text, the value when set by the user, after Left, after
+// Right.
+export function nativeSliders(rows) {
+  const input = numbersText(rows);
+  const lines = execFileSync(paths.native, ['sliders'], { input, encoding: 'utf8' })
+    .trim().split('\n');
+  return lines.map((line) => {
+    const [text, set, left, right] = line.split(' ');
+    return { text, set: Number(set), left: Number(left), right: Number(right) };
+  });
+}
+
+// The page's module under Node, with its WebAssembly handed over as the page
+// does.
+export async function loadModule() {
+  const create = createRequire(import.meta.url)(join(paths.module, 'michelson_web.js'));
+  return create({ wasmBinary: readFileSync(join(paths.module, 'michelson_web.wasm')) });
+}
+
+// The reading after `steps` motor steps from `start`, added one at a time
+// as the motor adds them.
+export function motorReading(start, steps) {
+  let reading = start;
+  for (let i = 0; i < steps; ++i) {
+    reading += MOTOR_STEP;
+  }
+  return reading;
+}
+
+// The first pixel where an RGBA image (alpha ignored) differs from the
+// model's RGB0 image, scaled by `scale` device pixels a model pixel, or null.
+export function firstDifference(rgba, width, model, scale = 1) {
+  for (let y = 0; y < SIDE * scale; ++y) {
+    for (let x = 0; x < SIDE * scale; ++x) {
+      const at = (y * width + x) * 4;
+      const from = (Math.floor(y / scale) * SIDE + Math.floor(x / scale)) * 4;
+      for (let c = 0; c < 3; ++c) {
+        if (rgba[at + c] !== model[from + c]) {
+          return `pixel (${x}, ${y}) is ${[...rgba.subarray(at, at + 3)]}, ` +
+                 `the model's (${Math.floor(x / scale)}, ${Math.floor(y / scale)}) is ` +
+                 `${[...model.subarray(from, from + 3)]}`;
+        }
+      }
+    }
+  }
+  return null;
+}
+
+// Decodes an 8-bit, non-interlaced RGB or RGBA PNG into RGBA bytes.
+export function decodePng(png) {
+  const chunks = [];
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      const [depth, colour, , , interlace] = data.subarray(8);
+      channels = { 2: 3, 6: 4 }[colour];
+      if (depth !== 8 || !channels || interlace !== 0) {
+        throw new Error(`unsupported PNG: depth ${depth}, colour type ${colour}`);
+      }
+    } else if (type === 'IDAT') {
+      chunks.push(data);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const rows = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const upLeft = y > 0 && x >= channels ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 255);
+  for (let i = 0; i < width * height; ++i) {
+    rows.copy(rgba, i * 4, i * channels, i * channels + 3);
+  }
+  return { width, height, data: rgba };
+}
+
+// A private X server, for the engine that needs a display. Its number comes
+// from Xvfb itself (-displayfd), so parallel runs never pick the same one.
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten',
+                                  'tcp', '-noreset'],
+                         { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let text = '';
+    let errors = '';
+    server.stderr.on('data', (data) => { errors += data; });
+    server.on('error', (error) => reject(new Error(`Xvfb could not start: ${error.message}`)));
+    server.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${errors}`)));
+    server.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) {
+        resolve({ display: `:${text.trim()}`, stop: () => server.kill() });
+      }
+    });
+  });
+}
