@@ -3,6 +3,7 @@
 #   michelson_<version>_<arch>.deb              the Debian package
 #   michelson-<version>-windows-x64.msi         the Windows installer
 #   michelson-<version>-windows-x64.zip         the portable Windows zip
+#   michelson-<version>-web.html                the web page, one offline file
 #   SHA256SUMS                                  their checksums (sha256sum -c)
 # The same commit gives the same bytes wherever it is built, whenever, in any
 # time zone and with any umask: every time in the files is the last commit's
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -34,8 +35,13 @@ echo "== The Windows installer and zip"
 rm -rf build/windows/app build/windows/dist
 scripts/windows.sh >/dev/null
 
+echo "== The web page"
+rm -rf build/web/build
+scripts/web.sh >/dev/null
+
 mkdir dist
-cp build/dist/packages/*.deb build/windows/dist/*.msi build/windows/dist/*.zip dist/
+cp build/dist/packages/*.deb build/windows/dist/*.msi build/windows/dist/*.zip \
+    build/web/dist/*.html dist/
 (cd dist && sha256sum -- * >SHA256SUMS)
 echo "== dist/SHA256SUMS"
 cat dist/SHA256SUMS

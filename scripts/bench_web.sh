@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the web page and the native benchmark, and times the page's
+# WebAssembly renderer under Node beside the native renderer in one run.
+# An optional argument sets the number of alternated rounds (7).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
+    "${WEB_PACKAGES[@]}"
+
+scripts/web.sh >/dev/null
+cmake -S . -B build/bench -DMICHELSON_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build/bench --target fringe_benchmark -j "$(nproc)"
+exec node bench/web_benchmark.mjs build/web/module build/bench/bench/fringe_benchmark "$@"
