@@ -77,7 +77,8 @@ async function launchPuppeteer(name) {
                                        !document.getElementById('unsupported').hidden);
       return {
         evaluate: (fn, ...args) => page.evaluate(fn, ...args),
-        press: (key) => page.keyboard.press(key),
+        // The space bar by its key value, which every puppeteer protocol knows.
+        press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         async pressWith(modifier, key) {
           await page.keyboard.down(modifier);
           await page.keyboard.press(key);

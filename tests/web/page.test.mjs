@@ -131,7 +131,8 @@ describe(`the page in ${engineName}`, () => {
     await closeQuietly();
   });
 
-  it('steps a focused slider by 0.1 with the arrow keys and tabs A, B, micrometer, Motor',
+  it('steps a focused slider by 0.1 with the arrow keys, tabs A, B, micrometer, Motor, and ' +
+     'switches the motor with Space',
      async () => {
     await open();
     const focus = [];
@@ -155,6 +156,20 @@ describe(`the page in ${engineName}`, () => {
     assert.deepEqual(state.readouts, ['588.9', '589.5', '0.0']);
     assert.deepEqual(state.inputs, ['588.9', '589.5', '0']);
     await assertImage(page, [588.9, 589.5, 0], 'after Left on each wavelength');
+
+    // Space switches the motor on and off; the tick already scheduled still
+    // takes its step.
+    await page.press('Tab');
+    await page.press('Tab');
+    await page.press('Space');
+    assert.equal((await page.evaluate(readState)).motor, 'true');
+    await page.press('Space');
+    assert.equal((await page.evaluate(readState)).motor, 'false');
+    await waitFor(page, () => document.getElementById('micrometer-value').value !== '0.0',
+                  undefined, 'the last step');
+    await sleep(300);
+    assert.equal((await page.evaluate(readState)).readouts[2], '0.1');
+    await assertImage(page, [588.9, 589.5, 0.128], 'after one motor step');
     await closeQuietly();
   });
 
