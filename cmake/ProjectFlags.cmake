@@ -45,7 +45,7 @@ endfunction()
 
 # The level of _FORTIFY_SOURCE to build with: 3 where the compiler and the C
 # library support it (GCC 12 and glibc 2.34 on), otherwise 2. Sets
-# MICHELSON_FORTIFY_LEVEL, and adds the definition to optimised builds
+# MICHELSON_FORTIFY_LEVEL, and adds the definition to the optimised builds
 # unless the given flags or the compiler's defaults already ask for as much.
 function(michelson_fortify)
   set(CMAKE_REQUIRED_QUIET ON)
@@ -75,9 +75,11 @@ function(michelson_fortify)
     #endif
     int main() { return 0; }" ${by_default})
   if(NOT ${by_default})
-    # Fortified calls need optimisation, which a Debug build lacks.
+    # Fortified calls need optimisation: only the optimised configurations
+    # get it, so that a build type without -O does not warn (or fail, with
+    # warnings as errors). Quoted, the list is two options.
     target_compile_options(michelson_flags INTERFACE
-      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}>)
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
   endif()
 endfunction()
 

@@ -19,8 +19,15 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
+# The files carry the last commit's time, so they must be that commit's.
+# MICHELSON_RELEASE_ALLOW_DIRTY=1 builds a tree with changes all the same.
 if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
-    echo "warning: the tree has changes that are not committed; the files will not be" \
+    if [ "${MICHELSON_RELEASE_ALLOW_DIRTY:-0}" != 1 ]; then
+        echo "error: the tree has changes that are not committed, so the files would not be" \
+            "those of the commit; commit them, or set MICHELSON_RELEASE_ALLOW_DIRTY=1" >&2
+        exit 1
+    fi
+    echo "warning: the tree has changes that are not committed; the files are not" \
         "those of the commit" >&2
 fi
 jobs=$(nproc)

@@ -11,6 +11,9 @@ require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     "${BROWSER_PACKAGES[@]}"
 
 jobs=$(nproc)
+# Here a lint check whose tool has another version than the one it is
+# written for fails rather than skips.
+export MICHELSON_LINT_STRICT=1
 MICHELSON_WERROR=ON scripts/windows.sh
 MICHELSON_WERROR=ON scripts/web.sh
 scripts/web_test_dependencies.sh build/web/test-dependencies

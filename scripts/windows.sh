@@ -17,6 +17,14 @@ fltk=${MICHELSON_FLTK_CACHE:-$build/fltk}
 mkdir -p "$fltk"
 fltk=$(cd "$fltk" && pwd)
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+# These paths go into the toolkit's compiler flags, which CMake splits at
+# spaces.
+for path in "$root" "$fltk"; do
+    if [[ "$path" == *[[:space:]]* ]]; then
+        echo "error: the Windows build cannot work in a path with spaces: $path" >&2
+        exit 1
+    fi
+done
 jobs=$(nproc)
 # Every time in the packages is the last commit's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

@@ -18,6 +18,16 @@ import sys
 import tempfile
 
 RENDERER_VERSION = "2.54"
+
+
+def skip(reason, failed):
+    """Skips the comparison with a fresh rendering (exit 77), or fails with
+    MICHELSON_LINT_STRICT=1, so that a new renderer cannot silence it."""
+    if os.environ.get("MICHELSON_LINT_STRICT") == "1":
+        print(f"FAIL (MICHELSON_LINT_STRICT=1): {reason}")
+        sys.exit(1)
+    print(f"skipped: {reason}")
+    sys.exit(1 if failed else 77)
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
@@ -42,13 +52,11 @@ def main():
             version_text = subprocess.run(["rsvg-convert", "--version"], check=True,
                                           capture_output=True, text=True).stdout
         except (OSError, subprocess.CalledProcessError):
-            print("skipped: rsvg-convert (package librsvg2-bin) is not installed")
-            sys.exit(1 if failed else 77)
+            skip("rsvg-convert (package librsvg2-bin) is not installed", failed)
         version = re.search(r"\d+\.\d+(\.\d+)?", version_text).group(0)
         if not version.startswith(RENDERER_VERSION + "."):
-            print(f"skipped: rsvg-convert {version} found; the icons were rendered with "
-                  f"{RENDERER_VERSION}")
-            sys.exit(1 if failed else 77)
+            skip(f"rsvg-convert {version} found; the icons were rendered with "
+                 f"{RENDERER_VERSION}", failed)
 
         for size in SIZES:
             rendered = os.path.join(scratch, f"{size}.png")
