@@ -1,7 +1,15 @@
-# FLTK 1.3 as the imported target Fltk::fltk: Debian's shared library on
-# Linux, or a static library built for Windows (FLTK_INCLUDE_DIR and
-# FLTK_LIBRARY name it). Debian's own FLTK CMake package names its libraries
-# by an unset multiarch variable, so look them up here.
+# The toolkit as the target Fltk::fltk.
+#
+# Windows: FLTK 1.4, DPI-aware, static, through the CMake package that its
+# own build installs (scripts/windows.sh makes it; FLTK_DIR names it).
+if(WIN32)
+  find_package(FLTK 1.4 CONFIG REQUIRED)
+  add_library(Fltk::fltk ALIAS fltk::fltk)
+  return()
+endif()
+
+# Linux: Debian's FLTK 1.3 shared library. Debian's own FLTK CMake package
+# names its libraries by an unset multiarch variable, so look them up here.
 find_path(FLTK_INCLUDE_DIR FL/Fl.H)
 find_library(FLTK_LIBRARY NAMES fltk)
 if(NOT FLTK_INCLUDE_DIR OR NOT FLTK_LIBRARY)
@@ -21,11 +29,4 @@ add_library(Fltk::fltk UNKNOWN IMPORTED)
 set_target_properties(Fltk::fltk PROPERTIES
   IMPORTED_LOCATION "${FLTK_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${FLTK_INCLUDE_DIR}")
-if(WIN32)
-  # FLTK 1.3's headers pick their Windows code by WIN32, which MinGW only
-  # predefines as _WIN32 in strict standard mode. The static library brings
-  # the system libraries it calls.
-  set_target_properties(Fltk::fltk PROPERTIES
-    INTERFACE_COMPILE_DEFINITIONS WIN32
-    INTERFACE_LINK_LIBRARIES "ole32;uuid;comctl32;gdi32;ws2_32;comdlg32;winspool")
-endif()
+

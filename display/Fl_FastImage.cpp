@@ -1,6 +1,14 @@
 #include "Fl_FastImage.h"
 
+#include <FL/Enumerations.H>
 #include <FL/fl_draw.H>
+#if FL_API_VERSION >= 10400
+#include <FL/Fl.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Window.H>
+
+#include <cmath>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +39,22 @@ void Fl_FastImage::draw() {
     if (pixels == nullptr || shown_w <= 0 || shown_h <= 0) {
         return;
     }
+#if FL_API_VERSION >= 10400
+    // FLTK 1.4 scales the drawing by the screen's scale factor. At a whole
+    // factor each image pixel becomes an exact square block of device
+    // pixels; at a fractional one such blocks would be uneven and make the
+    // rings jagged, so the image is drawn smooth there.
+    Fl_Window* shown_in = window();
+    const float scale = Fl::screen_scale(shown_in != nullptr ? shown_in->screen_num() : 0);
+    const Fl_RGB_Scaling kept = Fl_Image::scaling_algorithm();
+    Fl_Image::scaling_algorithm(scale == std::floor(scale) ? FL_RGB_SCALING_NEAREST
+                                                           : FL_RGB_SCALING_BILINEAR);
+#endif
     // Depth 4 steps over the unused fourth byte; rows are a whole buffer row
     // apart, also where the widget shows only part of one.
     fl_draw_image(pixels, x(), y(), shown_w, shown_h, BYTES_PER_PIXEL,
                   buffer_width_ * BYTES_PER_PIXEL);
+#if FL_API_VERSION >= 10400
+    Fl_Image::scaling_algorithm(kept);
+#endif
 }

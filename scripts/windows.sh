@@ -4,8 +4,10 @@
 #   michelson.exe                              the program, one file
 #   michelson-<version>-windows-x64.msi        the installer
 #   michelson-<version>-windows-x64.zip        the portable zip
-# FLTK 1.3.9 is built from the archive in third_party/, once: later runs
+# FLTK 1.4.5 is built from the archive in third_party/, once: later runs
 # reuse that build (MICHELSON_FLTK_CACHE names another place for it).
+# MINGW_TRIPLET and MINGW_COMPILER_SUFFIX name the cross compiler where a
+# distribution names it otherwise than Debian's x86_64-w64-mingw32-g++-posix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -32,39 +34,53 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
+# The cross compiler, by its names.
+triplet=${MINGW_TRIPLET:-x86_64-w64-mingw32}
+suffix=${MINGW_COMPILER_SUFFIX--posix}
+compiler=(-DMINGW_TRIPLET="$triplet" -DMINGW_COMPILER_SUFFIX="$suffix")
+if ! command -v "$triplet-g++$suffix" >/dev/null 2>&1; then
+    echo "error: the cross compiler $triplet-g++$suffix is not there: install the Debian" \
+        "package g++-mingw-w64-x86-64-posix, or set MINGW_TRIPLET and MINGW_COMPILER_SUFFIX" >&2
+    exit 1
+fi
+
 # The toolkit: built again only for another archive, compiler or set of
-# options. Its paths are recorded as fltk-1.3.9/ so that where the cache
-# lies leaves no trace in the program.
-archive=third_party/fltk-1.3.9-source.tar.gz
-options=(-DCMAKE_BUILD_TYPE=Release -DOPTION_USE_GL=OFF -DFLTK_BUILD_TEST=OFF
-    -DFLTK_BUILD_EXAMPLES=OFF -DOPTION_USE_SYSTEM_ZLIB=OFF -DOPTION_USE_SYSTEM_LIBPNG=OFF
-    -DOPTION_USE_SYSTEM_LIBJPEG=OFF -DOPTION_BUILD_HTML_DOCUMENTATION=OFF
-    -DOPTION_BUILD_PDF_DOCUMENTATION=OFF
-    "-DCMAKE_C_FLAGS=-ffile-prefix-map=$fltk/source=fltk-1.3.9 -ffile-prefix-map=$fltk/build=fltk-1.3.9"
-    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$fltk/source=fltk-1.3.9 -ffile-prefix-map=$fltk/build=fltk-1.3.9")
-key="$(cut -d ' ' -f 1 "$archive.sha256") $(x86_64-w64-mingw32-g++-posix -dumpfullversion) ${options[*]}"
-if [ ! -f "$fltk/lib/libfltk.a" ] || [ "$(cat "$fltk/key" 2>/dev/null)" != "$key" ]; then
-    if ! (cd third_party && sha256sum --check --quiet fltk-1.3.9-source.tar.gz.sha256); then
+# options, and installed into the cache, whose CMake package the program's
+# build then finds. Its paths are recorded as fltk-1.4.5/ so that where the
+# cache lies leaves no trace in the program. Plain GDI draws it: GDI+
+# would add a DLL and smooth the boxes' outlines at fractional scales.
+version=1.4.5
+archive=third_party/fltk-$version-source.tar.gz
+map="-ffile-prefix-map=$fltk/source=fltk-$version -ffile-prefix-map=$fltk/build=fltk-$version"
+options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$fltk/install"
+    -DFLTK_BUILD_GL=OFF -DFLTK_BUILD_TEST=OFF -DFLTK_BUILD_EXAMPLES=OFF -DFLTK_BUILD_FLUID=OFF
+    -DFLTK_BUILD_FLTK_OPTIONS=OFF -DFLTK_BUILD_FORMS=OFF -DFLTK_OPTION_SVG=OFF
+    -DFLTK_GRAPHICS_GDIPLUS=OFF -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF
+    -DFLTK_USE_SYSTEM_LIBJPEG=OFF -DFLTK_BUILD_HTML_DOCS=OFF -DFLTK_BUILD_PDF_DOCS=OFF
+    "-DCMAKE_C_FLAGS=$map" "-DCMAKE_CXX_FLAGS=$map")
+key="$(cut -d ' ' -f 1 "$archive.sha256") $("$triplet-g++$suffix" -dumpfullversion) ${options[*]}"
+package=$fltk/install/CMake
+if [ ! -f "$package/FLTKConfig.cmake" ] || [ "$(cat "$fltk/key" 2>/dev/null)" != "$key" ]; then
+    if ! (cd third_party && sha256sum --check --quiet "fltk-$version-source.tar.gz.sha256"); then
         echo "error: $archive does not match its SHA-256" >&2
         exit 1
     fi
-    echo "== Building FLTK 1.3.9 for Windows (once)"
-    rm -rf "$fltk/source" "$fltk/build" "$fltk/include" "$fltk/lib" "$fltk/key"
-    mkdir -p "$fltk/source" "$fltk/include" "$fltk/lib"
+    echo "== Building FLTK $version for Windows (once)"
+    # Only the cache's own folders: MICHELSON_FLTK_CACHE may name a folder
+    # that holds more.
+    rm -rf "$fltk/source" "$fltk/build" "$fltk/install" "$fltk/include" "$fltk/lib" "$fltk/key"
+    mkdir -p "$fltk/source"
     tar -xzf "$archive" -C "$fltk/source" --strip-components=1
-    cmake -S "$fltk/source" -B "$fltk/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${options[@]}" \
-        >/dev/null
-    cmake --build "$fltk/build" --target fltk -j "$jobs"
-    # Only the library: its headers, with the one the build generates.
-    cp -r "$fltk/source/FL" "$fltk/include/"
-    cp "$fltk/build/FL/abi-version.h" "$fltk/include/FL/"
-    cp "$fltk/build/lib/libfltk.a" "$fltk/lib/"
+    cmake -S "$fltk/source" -B "$fltk/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" \
+        "${options[@]}" >/dev/null
+    cmake --build "$fltk/build" -j "$jobs"
+    cmake --install "$fltk/build" >/dev/null
     echo "$key" >"$fltk/key"
 fi
 
 echo "== Building the Windows program and its packages"
-cmake -S . -B "$build/app" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DFLTK_INCLUDE_DIR="$fltk/include" -DFLTK_LIBRARY="$fltk/lib/libfltk.a" \
+cmake -S . -B "$build/app" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" \
+    -DFLTK_DIR="$package" \
     -DMICHELSON_DIST_DIR="$build/dist" -DMICHELSON_MAP_BUILD_PATHS=ON \
     -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
 cmake --build "$build/app" -j "$jobs"

@@ -125,6 +125,13 @@ void Client::origin(Window window, int& x, int& y) {
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
 }
 
+void Client::size(Window window, int& width, int& height) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+}
+
 Image Client::grab(Window window, int x, int y, int width, int height) {
     XImage* ximage = nullptr;
     {

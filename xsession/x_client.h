@@ -27,6 +27,8 @@ class Client {
     Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Client-area origin of a window in root coordinates.
     void origin(Window window, int& x, int& y);
+    // Client-area size of a window.
+    void size(Window window, int& width, int& height);
     // Reads back a rectangle of a window's client area; an empty image while
     // the window is not viewable.
     Image grab(Window window, int x, int y, int width, int height);
