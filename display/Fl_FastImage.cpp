@@ -34,8 +34,17 @@ Fl_FastImage::Fl_FastImage(int x, int y, int w, int h, const char* label)
 Fl_FastImage::~Fl_FastImage() { std::free(pixels); }
 
 void Fl_FastImage::draw() {
-    const int shown_w = std::min(w(), buffer_width_);
-    const int shown_h = std::min(h(), buffer_height_);
+    const int shown_w = std::max(std::min(w(), buffer_width_), 0);
+    const int shown_h = std::max(std::min(h(), buffer_height_), 0);
+    // Where the widget is larger than its buffer, the rest of its rectangle
+    // is black, as pixels never written are, rather than whatever was on the
+    // screen before.
+    if (shown_w < w()) {
+        fl_rectf(x() + shown_w, y(), w() - shown_w, h(), FL_BLACK);
+    }
+    if (shown_h < h() && shown_w > 0) {
+        fl_rectf(x(), y() + shown_h, shown_w, h() - shown_h, FL_BLACK);
+    }
     if (pixels == nullptr || shown_w <= 0 || shown_h <= 0) {
         return;
     }

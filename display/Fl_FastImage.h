@@ -32,7 +32,7 @@ class Fl_FastImage : public Fl_Widget {
 
   protected:
     // The part of the buffer that the widget's rectangle covers, from its
-    // top left corner.
+    // top left corner; black where the rectangle reaches beyond the buffer.
     void draw() override;
 
   private:

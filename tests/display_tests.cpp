@@ -13,6 +13,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -100,6 +101,25 @@ class FastImageOnScreen : public ::testing::Test {
         return whole;
     }
 
+    // `base` with a rectangle, clipped to it, painted black and then the top
+    // left of `content` (if any) drawn at its corner.
+    static xsession::Image painted(xsession::Image base, int x, int y, int w, int h,
+                                   const xsession::Image* content = nullptr) {
+        for (int row = std::max(y, 0); row < std::min(y + h, base.height); ++row) {
+            for (int column = std::max(x, 0); column < std::min(x + w, base.width); ++column) {
+                const bool inside_content =
+                    content != nullptr && row - y < content->height && column - x < content->width;
+                for (int c = 0; c < 3; ++c) {
+                    base.rgb[(row * base.width + column) * 3 + c] =
+                        inside_content
+                            ? content->rgb[((row - y) * content->width + column - x) * 3 + c]
+                            : 0;
+                }
+            }
+        }
+        return base;
+    }
+
     // The window's own background, as a window without the image shows it.
     static xsession::Image background() {
         Fl_Window empty(WINDOW_W, WINDOW_H);
@@ -148,7 +168,8 @@ TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRec
 }
 
 // The buffer keeps its size when the widget is resized; the widget shows the
-// part of it that its new rectangle covers, and never reads past it.
+// part of it that its new rectangle covers, never reads past it, and paints
+// the rest of its rectangle black.
 TEST_F(FastImageOnScreen, ResizedWidgetDrawsTheBufferAtItsOwnSize) {
     const std::vector<std::uint8_t> pattern = pattern_pixels();
     std::copy(pattern.begin(), pattern.end(), image->pixels);
@@ -167,30 +188,41 @@ TEST_F(FastImageOnScreen, ResizedWidgetDrawsTheBufferAtItsOwnSize) {
         window->redraw();
         EXPECT_EQ(image->buffer_width(), IMAGE_W);
         EXPECT_EQ(image->buffer_height(), IMAGE_H);
-        const int shown_w = std::min(g.w, IMAGE_W);
-        const int shown_h = std::min(g.h, IMAGE_H);
-        const xsession::Image expected = whole.crop(0, 0, shown_w, shown_h);
-        const xsession::Image after = drawn_until([&](const xsession::Image& shown) {
-            return shown.crop(g.x, g.y, shown_w, shown_h) == expected;
-        });
-        EXPECT_EQ(after.crop(g.x, g.y, shown_w, shown_h), expected);
-        EXPECT_EQ(outside(after, g.x, g.y, shown_w, shown_h),
-                  outside(empty, g.x, g.y, shown_w, shown_h));
+        const xsession::Image expected = painted(empty, g.x, g.y, g.w, g.h, &whole);
+        EXPECT_EQ(drawn_until([&](const xsession::Image& shown) { return shown == expected; }),
+                  expected);
     }
 }
 
-// A widget whose buffer could not be allocated draws nothing, however large
-// it claims to be.
-TEST_F(FastImageOnScreen, WidgetWithoutABufferDrawsNothing) {
+// Redrawn alone after growing, with no window redraw to paint over what it
+// leaves: the part beyond the buffer is black, not what was there before.
+TEST_F(FastImageOnScreen, GrownWidgetRedrawnAlonePaintsBeyondItsBuffer) {
+    const std::vector<std::uint8_t> pattern = pattern_pixels();
+    std::copy(pattern.begin(), pattern.end(), image->pixels);
+    image->redraw();
+    const xsession::Image whole = xsession::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
+    const xsession::Image before = shown_after_drawing(whole);
+
+    image->resize(IMAGE_X, IMAGE_Y, IMAGE_W + 9, IMAGE_H + 6);
+    image->redraw();
+    const xsession::Image expected =
+        painted(before, IMAGE_X, IMAGE_Y, IMAGE_W + 9, IMAGE_H + 6, &whole);
+    EXPECT_EQ(drawn_until([&](const xsession::Image& shown) { return shown == expected; }),
+              expected);
+}
+
+// A widget whose buffer could not be allocated reads nothing and shows
+// black, however large it claims to be.
+TEST_F(FastImageOnScreen, WidgetWithoutABufferShowsBlack) {
     const xsession::Image empty = background();
     window.reset();
     make_window(1 << 30, 1 << 30);
     ASSERT_EQ(image->pixels, nullptr);
     EXPECT_EQ(image->buffer_width(), 0);
     EXPECT_EQ(image->buffer_height(), 0);
-    const xsession::Image shown =
-        drawn_until([&](const xsession::Image& whole) { return whole == empty; });
-    EXPECT_EQ(shown, empty);
+    const xsession::Image expected = painted(empty, IMAGE_X, IMAGE_Y, WINDOW_W, WINDOW_H);
+    EXPECT_EQ(drawn_until([&](const xsession::Image& whole) { return whole == expected; }),
+              expected);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -18,45 +21,141 @@ namespace xsession {
 
 namespace {
 
-// Execs `argv` in a child with `options` applied; `output_fd`, when not -1,
-// becomes the child's standard output and error.
+// A descriptor, closed when its owner goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+// Where `program` lies: itself when it names a path, otherwise the first
+// executable of that name in PATH; empty when there is none.
+std::string find_program(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// The parent's environment with `changes` set on top, as "NAME=value".
+std::vector<std::string> child_environment(const Environment& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool changed = false;
+        for (const auto& change : changes) {
+            changed = changed || change.first == name;
+        }
+        if (!changed) {
+            entries.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        entries.push_back(name + "=" + value);
+    }
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& text : strings) {
+        result.push_back(text.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// Starts `argv` in a child with `options` applied; `output_fd`, when not -1,
+// becomes the child's standard output and error. Everything the child needs
+// is made before the fork, so that between fork and exec it makes only
+// async-signal-safe calls. A program that cannot be started throws at once,
+// with its name and the reason, which the child reports through a
+// close-on-exec pipe.
 int spawn(const std::vector<std::string>& argv, const Process::Options& options,
           int output_fd = -1) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
+    if (argv.empty()) {
+        throw std::invalid_argument("no command to start");
     }
-    args.push_back(nullptr);
+    const std::string program = find_program(argv[0]);
+    if (program.empty()) {
+        throw std::runtime_error("cannot start " + argv[0] + ": not found");
+    }
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> environment = child_environment(options.environment);
+    std::vector<char*> arg_pointers = pointers(arguments);
+    std::vector<char*> env_pointers = pointers(environment);
+    Descriptor null_output(options.quiet && output_fd < 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                                          : -1);
+    if (null_output.get() >= 0) {
+        output_fd = null_output.get();
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot start " + argv[0] + ": pipe failed");
+    }
+    Descriptor report_read(report[0]);
+    Descriptor report_write(report[1]);
+
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
-        throw std::runtime_error("fork failed");
+        throw std::runtime_error("cannot start " + argv[0] + ": fork failed");
     }
-    if (pid != 0) {
-        return pid;
-    }
-    // Ends with the test, even when the test itself dies; if it died before
-    // this took effect, end now.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) {
+    if (pid == 0) {
+        // Ends with the test, even when the test itself dies; if it died
+        // before this took effect, end now.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        if (output_fd >= 0) {
+            dup2(output_fd, STDOUT_FILENO);
+            dup2(output_fd, STDERR_FILENO);
+        }
+        if (options.inherited_fd >= 0) {
+            const int flags = fcntl(options.inherited_fd, F_GETFD);
+            fcntl(options.inherited_fd, F_SETFD, flags & ~FD_CLOEXEC);
+        }
+        execve(program.c_str(), arg_pointers.data(), env_pointers.data());
+        const int error = errno;
+        ssize_t written = write(report_write.get(), &error, sizeof error);
+        static_cast<void>(written);
         _exit(127);
     }
-    if (options.quiet && output_fd < 0) {
-        output_fd = open("/dev/null", O_WRONLY);
+    // The pipe reaches its end when the exec succeeds; otherwise it carries
+    // the child's errno.
+    report_write.reset();
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report_read.get(), &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
     }
-    if (output_fd >= 0) {
-        dup2(output_fd, STDOUT_FILENO);
-        dup2(output_fd, STDERR_FILENO);
-    }
-    if (options.inherited_fd >= 0) {
-        const int flags = fcntl(options.inherited_fd, F_GETFD);
-        fcntl(options.inherited_fd, F_SETFD, flags & ~FD_CLOEXEC);
-    }
-    for (const auto& [name, value] : options.environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    execvp(args[0], args.data());
-    _exit(127);
+    return pid;
 }
 
 void stop_child(int pid) {
@@ -147,11 +246,19 @@ std::optional<CommandResult> run_command(const std::vector<std::string>& command
     // A file rather than a pipe: daemons that the command leaves behind (a
     // Wine server, say) inherit the descriptor, and reading a pipe to its end
     // would wait for them too.
-    std::FILE* output = std::tmpfile();
-    if (output == nullptr) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+    if (file == nullptr) {
         return std::nullopt;
     }
-    const int pid = spawn(command, {environment, false, -1}, fileno(output));
+    std::FILE* output = file.get();
+    int pid = -1;
+    try {
+        pid = spawn(command, {environment, false, -1}, fileno(output));
+    } catch (const std::runtime_error& error) {
+        // Not started: said at once, and as a failure.
+        std::fprintf(stderr, "%s\n", error.what());
+        return std::nullopt;
+    }
     int status = 0;
     const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
     if (!ended) {
@@ -162,7 +269,6 @@ std::optional<CommandResult> run_command(const std::vector<std::string>& command
     for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
         text.push_back(static_cast<char>(c));
     }
-    std::fclose(output);
     if (!ended || !WIFEXITED(status)) {
         return std::nullopt;
     }

@@ -21,7 +21,9 @@ bool wait_until(const std::function<bool()>& condition,
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // A child process, killed if still running when destroyed, and killed too if
-// the parent dies first. The command's first word is looked up in PATH.
+// the parent dies first. The command's first word is looked up in PATH. A
+// command that cannot be started throws std::runtime_error at once, naming
+// the program and the reason.
 class Process {
   public:
     struct Options {
@@ -57,7 +59,7 @@ class Process {
 };
 
 // Runs a command to its end with its output captured; nullopt when it could
-// not be started, was killed or outlived `timeout`.
+// not be started (said on standard error), was killed or outlived `timeout`.
 struct CommandResult {
     int status;
     std::string output; // standard output and error, interleaved

@@ -113,7 +113,10 @@ int ProgramWindow::motor_step_appearing(double nm_a, double nm_b, double start, 
             }
             return found >= 0;
         },
-        patience, std::chrono::milliseconds(1));
+        // Every 10 ms: soon enough after a step that the next tick is still
+        // most of a period away, and far from the cost of grabbing the
+        // display every millisecond beside the program being timed.
+        patience, std::chrono::milliseconds(10));
     return found;
 }
 

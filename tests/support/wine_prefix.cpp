@@ -15,12 +15,17 @@
 
 namespace xsession {
 
-WinePrefix::WinePrefix() {
-    std::string pattern = "/tmp/michelson-wine-XXXXXX";
+TemporaryFolder::TemporaryFolder(std::string pattern) {
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a folder for a Wine prefix");
+        throw std::runtime_error("cannot make a folder " + pattern);
     }
-    path_ = pattern + "/prefix";
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() { run_command({"rm", "-rf", path_}); }
+
+WinePrefix::WinePrefix()
+    : folder_("/tmp/michelson-wine-XXXXXX"), path_(folder_.path() + "/prefix") {
     const auto copied = run_command({"cp", "-a", MICHELSON_WINE_TEMPLATE, path_});
     if (!copied || copied->status != 0) {
         throw std::runtime_error("cannot copy the Wine prefix " MICHELSON_WINE_TEMPLATE
@@ -29,10 +34,10 @@ WinePrefix::WinePrefix() {
 }
 
 WinePrefix::~WinePrefix() {
-    // Ends every process of the prefix, the server last, then removes it.
+    // Ends every process of the prefix, the server last; the folder goes
+    // with folder_.
     run_command({MICHELSON_WINESERVER, "--kill"}, environment());
     run_command({MICHELSON_WINESERVER, "--wait"}, environment());
-    run_command({"rm", "-rf", path_.substr(0, path_.rfind('/'))});
 }
 
 Environment WinePrefix::environment() const {

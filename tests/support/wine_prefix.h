@@ -11,6 +11,20 @@
 
 namespace xsession {
 
+// A folder of its own under /tmp, removed with everything in it when its
+// owner goes, also when the owner's constructor fails later on.
+class TemporaryFolder {
+  public:
+    explicit TemporaryFolder(std::string pattern);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 class WinePrefix {
   public:
     WinePrefix();
@@ -28,6 +42,7 @@ class WinePrefix {
     std::string drive_c() const { return path_ + "/drive_c"; }
 
   private:
+    TemporaryFolder folder_;
     std::string path_;
 };
 
