@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-cmake -S . -B build/bench -DMICHELSON_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/bench -j "$(nproc)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
 exec build/bench/bench/fringe_benchmark "$@"

@@ -9,6 +9,6 @@ require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}
     "${WEB_PACKAGES[@]}"
 
 scripts/web.sh >/dev/null
-cmake -S . -B build/bench -DMICHELSON_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/bench --target fringe_benchmark -j "$(nproc)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target fringe_benchmark -j "$(nproc)"
 exec node bench/web_benchmark.mjs build/web/module build/bench/bench/fringe_benchmark "$@"

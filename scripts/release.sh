@@ -34,8 +34,8 @@ jobs=$(nproc)
 
 echo "== The Debian package"
 rm -rf build/dist dist
-cmake -S . -B build/dist -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMICHELSON_MAP_BUILD_PATHS=ON >/dev/null
-cmake --build build/dist -j "$jobs"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 (cd build/dist && cpack -G DEB -B "$PWD/packages" >/dev/null)
 
 echo "== The Windows installer and zip"

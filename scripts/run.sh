@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${BUILD_PACKAGES[@]}"
 
-cmake -S . -B build/run >/dev/null
-cmake --build build/run --target michelson -j "$(nproc)"
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j "$(nproc)"
 exec build/run/app/michelson

@@ -17,15 +17,13 @@ export MICHELSON_LINT_STRICT=1
 MICHELSON_WERROR=ON scripts/windows.sh
 MICHELSON_WERROR=ON scripts/web.sh
 scripts/web_test_dependencies.sh build/web/test-dependencies
-cmake -S . -B build/release -DBUILD_TESTING=ON -DMICHELSON_BUILD_BENCHMARKS=ON \
-    -DMICHELSON_WERROR=ON -DMICHELSON_WINDOWS_DIST="$PWD/build/windows/dist" \
-    -DMICHELSON_WEB_BUILD="$PWD/build/web" >/dev/null
-cmake --build build/release -j "$jobs"
-cmake -S . -B build/sanitize -DBUILD_TESTING=ON -DMICHELSON_SANITIZE=ON -DMICHELSON_WERROR=ON \
-    >/dev/null
-cmake --build build/sanitize -j "$jobs"
+# The configurations are CMakePresets.json's, as a maintainer's IDE sees them.
+cmake --preset tested >/dev/null
+cmake --build --preset tested -j "$jobs"
+cmake --preset sanitized >/dev/null
+cmake --build --preset sanitized -j "$jobs"
 
 echo "== Tests of the normal build, of the Windows build under Wine and of the web page"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --preset tested -j "$jobs"
 echo "== Tests of the sanitized build"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+ctest --preset sanitized -j "$jobs"

@@ -79,9 +79,8 @@ if [ ! -f "$package/FLTKConfig.cmake" ] || [ "$(cat "$fltk/key" 2>/dev/null)" !=
 fi
 
 echo "== Building the Windows program and its packages"
-cmake -S . -B "$build/app" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" \
-    -DFLTK_DIR="$package" \
-    -DMICHELSON_DIST_DIR="$build/dist" -DMICHELSON_MAP_BUILD_PATHS=ON \
+# The preset's configuration, with the toolkit where this run keeps it.
+cmake --preset windows "${compiler[@]}" -DFLTK_DIR="$package" \
     -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
-cmake --build "$build/app" -j "$jobs"
+cmake --build --preset windows -j "$jobs"
 ls -l "$build/dist"
