@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
 import { DEFAULTS, SIDE, decodePng, firstDifference, motorReading, nativeImage, nativeImages,
@@ -84,11 +84,20 @@ describe(`the page in ${engineName}`, () => {
 
   before(async () => { browser = await launch(engineName); });
   after(async () => { await browser?.close(); });
+  // A test that failed half-way leaves its page open: close it, so that
+  // the next test gets one (WebKit's driver has one session at a time).
+  afterEach(async () => {
+    const left = page;
+    page = null;
+    await left?.close().catch(() => {});
+  });
   // Nothing in the console, no error and no request beyond the page itself,
   // whatever a test did.
   const closeQuietly = async () => {
     const problems = page.problems();
-    await page.close();
+    const closing = page;
+    page = null;
+    await closing.close();
     assert.deepEqual(problems, [], 'the page reported or fetched something');
   };
 
@@ -158,18 +167,21 @@ describe(`the page in ${engineName}`, () => {
     await assertImage(page, [588.9, 589.5, 0], 'after Left on each wavelength');
 
     // Space switches the motor on and off; the tick already scheduled still
-    // takes its step.
+    // takes its step, however long the two presses lie apart.
+    await page.evaluate(watchMotor);
     await page.press('Tab');
     await page.press('Tab');
     await page.press('Space');
     assert.equal((await page.evaluate(readState)).motor, 'true');
     await page.press('Space');
     assert.equal((await page.evaluate(readState)).motor, 'false');
-    await waitFor(page, () => document.getElementById('micrometer-value').value !== '0.0',
-                  undefined, 'the last step');
-    await sleep(300);
-    assert.equal((await page.evaluate(readState)).readouts[2], '0.1');
-    await assertImage(page, [588.9, 589.5, 0.128], 'after one motor step');
+    await waitFor(page, () => window.watch.ticks.length > 0, undefined, 'the last step');
+    await waitForMotorToStop(page);
+    const { ticks, clicks } = await page.evaluate(() => window.watch);
+    assert.equal(clicks.length, 2, 'Space switched the motor twice');
+    assert.equal(ticks.filter((tick) => tick.at > clicks[1]).length, 1);
+    await assertImage(page, [588.9, 589.5, motorReading(0, ticks.length)],
+                      `after ${ticks.length} motor steps`);
     await closeQuietly();
   });
 
