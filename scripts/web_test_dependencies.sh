@@ -5,8 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1
+# npm comes with the nodejs package that some archives serve; Debian's own
+# nodejs leaves it to a package of its own.
 if ! command -v npm >/dev/null 2>&1; then
-    echo "error: npm not found: install the Debian package nodejs (which brings npm)" >&2
+    . scripts/packages.sh
+    require_packages npm
+fi
+if ! command -v npm >/dev/null 2>&1; then
+    echo "error: npm not found: install the Debian package npm (or a nodejs that brings it)" >&2
     exit 1
 fi
 mkdir -p "$target"
