@@ -78,20 +78,8 @@ class ScaledWindow : public xsession::ProgramWindow, public ::testing::WithParam
 
     // Waits until the scaled display has stopped changing for a while.
     Image settled_scaled_display() {
-        Image last = scaled_display();
-        auto unchanged_since = std::chrono::steady_clock::now();
-        xsession::wait_until(
-            [&] {
-                Image now = scaled_display();
-                if (now != last) {
-                    last = std::move(now);
-                    unchanged_since = std::chrono::steady_clock::now();
-                }
-                return std::chrono::steady_clock::now() - unchanged_since >=
-                       std::chrono::milliseconds(800);
-            },
-            patience, std::chrono::milliseconds(50));
-        return last;
+        return settled([this] { return scaled_display(); }, std::chrono::milliseconds(800),
+                       std::chrono::milliseconds(50));
     }
 
     void expect_window_size() {

@@ -21,25 +21,6 @@ namespace xsession {
 
 namespace {
 
-// A descriptor, closed when its owner goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
-
 // Where `program` lies: itself when it names a path, otherwise the first
 // executable of that name in PATH; empty when there is none.
 std::string find_program(const std::string& program) {
@@ -110,12 +91,7 @@ int spawn(const std::vector<std::string>& argv, const Process::Options& options,
     if (null_output.get() >= 0) {
         output_fd = null_output.get();
     }
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        throw std::runtime_error("cannot start " + argv[0] + ": pipe failed");
-    }
-    Descriptor report_read(report[0]);
-    Descriptor report_write(report[1]);
+    Pipe report;
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -139,17 +115,17 @@ int spawn(const std::vector<std::string>& argv, const Process::Options& options,
         }
         execve(program.c_str(), arg_pointers.data(), env_pointers.data());
         const int error = errno;
-        ssize_t written = write(report_write.get(), &error, sizeof error);
+        ssize_t written = write(report.write_end.get(), &error, sizeof error);
         static_cast<void>(written);
         _exit(127);
     }
     // The pipe reaches its end when the exec succeeds; otherwise it carries
     // the child's errno.
-    report_write.reset();
+    report.write_end.reset();
     int error = 0;
     ssize_t got = 0;
     do {
-        got = read(report_read.get(), &error, sizeof error);
+        got = read(report.read_end.get(), &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(sizeof error)) {
         waitpid(pid, nullptr, 0);
@@ -172,6 +148,22 @@ void stop_child(int pid) {
 }
 
 } // namespace
+
+void Descriptor::reset(int fd) {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+    fd_ = fd;
+}
+
+Pipe::Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    }
+    read_end.reset(fds[0]);
+    write_end.reset(fds[1]);
+}
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds poll) {

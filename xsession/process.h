@@ -17,6 +17,28 @@ bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20),
                 std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
+// A descriptor, closed when its owner goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes the descriptor held, and holds `fd` instead.
+    void reset(int fd = -1);
+
+  private:
+    int fd_;
+};
+
+// A close-on-exec pipe whose two ends are closed with it.
+struct Pipe {
+    Pipe();
+    Descriptor read_end;
+    Descriptor write_end;
+};
+
 // Variables set in a child's environment on top of the parent's.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -32,36 +31,14 @@ std::string read_display_number(int fd, std::chrono::milliseconds timeout) {
     return {};
 }
 
-// The pipe on which the server reports its display, closed however the
-// start ends.
-struct ReportPipe {
-    int fds[2] = {-1, -1};
-    ReportPipe() {
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-    }
-    ~ReportPipe() {
-        for (const int fd : fds) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-    ReportPipe(const ReportPipe&) = delete;
-    ReportPipe& operator=(const ReportPipe&) = delete;
-    void close_write_end() {
-        close(fds[1]);
-        fds[1] = -1;
-    }
-};
-
 } // namespace
 
 Xvfb::Xvfb() {
-    ReportPipe report;
-    const int read_end = report.fds[0];
-    const int write_end = report.fds[1];
+    // The pipe on which the server reports its display, closed however the
+    // start ends.
+    Pipe report;
+    const int read_end = report.read_end.get();
+    const int write_end = report.write_end.get();
     server_ = std::make_unique<Process>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(write_end), "-screen", "0",
                                  "1024x768x24", "-nolisten", "tcp",
@@ -70,7 +47,8 @@ Xvfb::Xvfb() {
                                  // meanwhile.
                                  "-noreset"},
         Process::Options{{}, true, write_end});
-    report.close_write_end();
+    // Only the server holds the write end now: if it dies, reading ends.
+    report.write_end.reset();
     const std::string number = read_display_number(read_end, std::chrono::seconds(30));
     if (number.empty()) {
         server_.reset();

@@ -70,20 +70,25 @@ Image ProgramWindow::display() {
                                          << stem << "-shown.png and " << stem << "-expected.png";
 }
 
-Image ProgramWindow::settled_display(std::chrono::milliseconds quiet) {
-    Image last = display();
+Image ProgramWindow::settled(const std::function<Image()>& grab, std::chrono::milliseconds quiet,
+                             std::chrono::milliseconds poll) {
+    Image last = grab();
     auto unchanged_since = std::chrono::steady_clock::now();
     wait_until(
         [&] {
-            Image now = display();
+            Image now = grab();
             if (now != last) {
                 last = std::move(now);
                 unchanged_since = std::chrono::steady_clock::now();
             }
             return std::chrono::steady_clock::now() - unchanged_since >= quiet;
         },
-        patience);
+        patience, poll);
     return last;
+}
+
+Image ProgramWindow::settled_display(std::chrono::milliseconds quiet) {
+    return settled([this] { return display(); }, quiet);
 }
 
 int ProgramWindow::motor_steps_shown(double nm_a, double nm_b, double start, int most_steps) {

@@ -13,6 +13,7 @@
 #include "x_client.h"
 #include "xvfb.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ class ProgramWindow : public ::testing::Test {
     ::testing::AssertionResult display_shows(const Image& expected);
     // Waits until the display has stopped changing for `quiet` and returns it.
     Image settled_display(std::chrono::milliseconds quiet = std::chrono::milliseconds(600));
+    // The same for any part of the window that `grab` reads back, polled
+    // every `poll`.
+    Image settled(const std::function<Image()>& grab, std::chrono::milliseconds quiet,
+                  std::chrono::milliseconds poll = std::chrono::milliseconds(20));
     // Number of motor steps from `start` that the settled display shows, or -1.
     int motor_steps_shown(double nm_a, double nm_b, double start, int most_steps);
     // While the motor runs: waits until the display shows a number of steps
