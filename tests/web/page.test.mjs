@@ -15,11 +15,13 @@ const pageUrl = pathToFileURL(paths.page).href;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const SLIDERS = ['wavelength-a', 'wavelength-b', 'micrometer'];
 
+// Runs in the page, so it names the sliders itself.
 function readState() {
+  const sliders = ['wavelength-a', 'wavelength-b', 'micrometer'];
   const value = (id) => document.getElementById(id).value;
   return {
-    readouts: ['wavelength-a', 'wavelength-b', 'micrometer'].map((id) => value(`${id}-value`)),
-    inputs: ['wavelength-a', 'wavelength-b', 'micrometer'].map(value),
+    readouts: sliders.map((id) => value(`${id}-value`)),
+    inputs: sliders.map(value),
     motor: document.getElementById('motor').getAttribute('aria-pressed'),
     focus: document.activeElement.id,
   };
