@@ -2,9 +2,23 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/platform.H>
+
+#ifndef MICHELSON_APP_ID
+#error "MICHELSON_APP_ID must name the desktop entry"
+#endif
 
 int main() {
     Fl_Double_Window* window = build_main_window();
+#if defined(FLTK_USE_WAYLAND)
+    // A Wayland desktop finds the window's launcher, icon and name by its
+    // app id, which the toolkit takes from the class; under X11 the class
+    // stays what the desktop entry's StartupWMClass names.
+    fl_open_display();
+    if (fl_wl_display() != nullptr) {
+        window->xclass(MICHELSON_APP_ID);
+    }
+#endif
     window->show();
     // Draw the first pattern before the first event is handled.
     update_fringes();

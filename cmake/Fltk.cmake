@@ -1,32 +1,81 @@
 # The toolkit as the target Fltk::fltk.
 #
-# Windows: FLTK 1.4, DPI-aware, static, through the CMake package that its
-# own build installs (scripts/windows.sh makes it; FLTK_DIR names it).
-if(WIN32)
+# With FLTK_DIR: FLTK 1.4 through the CMake package that its own build
+# installs. The scripts build 1.4.5 from third_party/ that way, statically:
+# for Windows (DPI-aware) and for Linux (Wayland and X11, scaled).
+if(FLTK_DIR OR WIN32)
   find_package(FLTK 1.4 CONFIG REQUIRED)
   add_library(Fltk::fltk ALIAS fltk::fltk)
   return()
 endif()
 
-# Linux: Debian's FLTK 1.3 shared library. Debian's own FLTK CMake package
-# names its libraries by an unset multiarch variable, so look them up here.
-find_path(FLTK_INCLUDE_DIR FL/Fl.H)
-find_library(FLTK_LIBRARY NAMES fltk)
-if(NOT FLTK_INCLUDE_DIR OR NOT FLTK_LIBRARY)
-  message(FATAL_ERROR "FLTK 1.3 development files not found: install the package libfltk1.3-dev, "
-                      "or set FLTK_INCLUDE_DIR and FLTK_LIBRARY")
-endif()
+# Otherwise the system's FLTK, 1.4 or 1.3, found by its header and library.
+# Distributions' own FLTK CMake packages cannot be trusted: Debian 12's names
+# its libraries by an unset multiarch variable, and Debian 13's declares
+# fltk::fluid and fltk::options twice and names a fluid-shared that is not
+# installed.
 
-file(STRINGS "${FLTK_INCLUDE_DIR}/FL/Enumerations.H" _fltk_version_lines
-     REGEX "^#define FL_(MAJOR|MINOR)_VERSION")
-string(REGEX REPLACE ".*FL_MAJOR_VERSION[ \t]+([0-9]+).*" "\\1" _fltk_major "${_fltk_version_lines}")
-string(REGEX REPLACE ".*FL_MINOR_VERSION[ \t]+([0-9]+).*" "\\1" _fltk_minor "${_fltk_version_lines}")
-if(NOT _fltk_major EQUAL 1 OR NOT _fltk_minor EQUAL 3)
-  message(FATAL_ERROR "FLTK 1.3 is required, found ${_fltk_major}.${_fltk_minor}: install libfltk1.3-dev")
+# The minor version of the FLTK 1 whose headers lie in `include_dir`, or "".
+function(_fltk_minor_version include_dir out)
+  set(minor "")
+  if(EXISTS "${include_dir}/FL/Enumerations.H")
+    file(STRINGS "${include_dir}/FL/Enumerations.H" lines
+         REGEX "^#define FL_(MAJOR|MINOR)_VERSION[ \t]")
+    if(lines MATCHES "FL_MAJOR_VERSION[ \t]+1[^0-9].*FL_MINOR_VERSION[ \t]+([0-9]+)")
+      set(minor ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${out} "${minor}" PARENT_SCOPE)
+endfunction()
+
+if(NOT FLTK_INCLUDE_DIR)
+  # Where a 1.3 and a 1.4 are both installed (a distribution's and one in
+  # /usr/local, say), 1.4 is taken, then the first in the search order.
+  set(_fltk_found "")
+  foreach(minor 4 3)
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_SYSTEM_PREFIX_PATH)
+      _fltk_minor_version("${prefix}/include" found)
+      if(NOT _fltk_found AND found STREQUAL minor)
+        set(_fltk_found "${prefix}/include")
+      endif()
+    endforeach()
+  endforeach()
+  if(_fltk_found)
+    set(FLTK_INCLUDE_DIR "${_fltk_found}" CACHE PATH "FLTK's headers (FL/ lies in it)")
+  endif()
+endif()
+if(FLTK_INCLUDE_DIR)
+  _fltk_minor_version("${FLTK_INCLUDE_DIR}" _fltk_minor)
+  # The library of the same installation as the headers.
+  get_filename_component(_fltk_prefix "${FLTK_INCLUDE_DIR}" DIRECTORY)
+  find_library(FLTK_LIBRARY NAMES fltk
+               HINTS "${_fltk_prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}" "${_fltk_prefix}/lib")
+endif()
+if(NOT FLTK_INCLUDE_DIR OR NOT FLTK_LIBRARY)
+  message(FATAL_ERROR "FLTK's development files were not found: install the package "
+                      "libfltk1.4-dev (or libfltk1.3-dev), or set FLTK_INCLUDE_DIR and "
+                      "FLTK_LIBRARY, or FLTK_DIR for an FLTK 1.4 build's CMake package")
+endif()
+if(NOT _fltk_minor STREQUAL "3" AND NOT _fltk_minor STREQUAL "4")
+  message(FATAL_ERROR "FLTK 1.3 or 1.4 is required; ${FLTK_INCLUDE_DIR} holds another version")
+endif()
+message(STATUS "FLTK 1.${_fltk_minor}: ${FLTK_INCLUDE_DIR}, ${FLTK_LIBRARY}")
+
+set(_fltk_includes "${FLTK_INCLUDE_DIR}")
+# A 1.4 built with Cairo includes <cairo.h> from FL/Fl.H.
+if(EXISTS "${FLTK_INCLUDE_DIR}/FL/fl_config.h")
+  file(STRINGS "${FLTK_INCLUDE_DIR}/FL/fl_config.h" _fltk_cairo
+       REGEX "^#define FLTK_HAVE_CAIRO[ \t]+1")
+  if(_fltk_cairo)
+    find_path(CAIRO_INCLUDE_DIR cairo.h PATH_SUFFIXES cairo)
+    if(NOT CAIRO_INCLUDE_DIR)
+      message(FATAL_ERROR "This FLTK's headers need Cairo's: install the package libcairo2-dev")
+    endif()
+    list(APPEND _fltk_includes "${CAIRO_INCLUDE_DIR}")
+  endif()
 endif()
 
 add_library(Fltk::fltk UNKNOWN IMPORTED)
 set_target_properties(Fltk::fltk PROPERTIES
   IMPORTED_LOCATION "${FLTK_LIBRARY}"
-  INTERFACE_INCLUDE_DIRECTORIES "${FLTK_INCLUDE_DIR}")
-
+  INTERFACE_INCLUDE_DIRECTORIES "${_fltk_includes}")

@@ -1,11 +1,11 @@
 #include "Fl_FastImage.h"
 
 #include <FL/Enumerations.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #if FL_API_VERSION >= 10400
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>
-#include <FL/Fl_Window.H>
 
 #include <cmath>
 #endif
@@ -14,6 +14,32 @@
 #include <cstdlib>
 
 namespace {
+
+// Paints a rectangle black, limited to the window and to the current clip:
+// the rectangle may be far larger than any surface (a widget whose buffer
+// could not be allocated), and some drawing back ends, Cairo's among them,
+// lose such coordinates and draw nothing.
+void paint_black(const Fl_Widget& widget, int x, int y, int w, int h) {
+    const Fl_Window* shown_in = widget.window();
+    if (shown_in == nullptr) {
+        return;
+    }
+    // In long long: the far edge of such a rectangle is past INT_MAX.
+    const auto right =
+        static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, shown_in->w()));
+    const auto bottom =
+        static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, shown_in->h()));
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    int cx = 0;
+    int cy = 0;
+    int cw = 0;
+    int ch = 0;
+    fl_clip_box(x, y, right - x, bottom - y, cx, cy, cw, ch);
+    if (cw > 0 && ch > 0) {
+        fl_rectf(cx, cy, cw, ch, FL_BLACK);
+    }
+}
 
 unsigned char* allocate_pixels(int w, int h) {
     if (w <= 0 || h <= 0) {
@@ -40,10 +66,10 @@ void Fl_FastImage::draw() {
     // is black, as pixels never written are, rather than whatever was on the
     // screen before.
     if (shown_w < w()) {
-        fl_rectf(x() + shown_w, y(), w() - shown_w, h(), FL_BLACK);
+        paint_black(*this, x() + shown_w, y(), w() - shown_w, h());
     }
     if (shown_h < h() && shown_w > 0) {
-        fl_rectf(x(), y() + shown_h, shown_w, h() - shown_h, FL_BLACK);
+        paint_black(*this, x(), y() + shown_h, shown_w, h() - shown_h);
     }
     if (pixels == nullptr || shown_w <= 0 || shown_h <= 0) {
         return;

@@ -7,6 +7,33 @@
 
 apt_updated=0
 
+# Reads the archive's package lists, once a run.
+update_package_lists() {
+    if [ "$apt_updated" -eq 0 ]; then
+        local run_as_root=()
+        if [ "$(id -u)" -ne 0 ]; then
+            run_as_root=(sudo)
+        fi
+        "${run_as_root[@]}" apt-get update -q || true
+        apt_updated=1
+    fi
+}
+
+# The distribution's own FLTK development files: 1.4's where the archive has
+# them (Debian 13 on), otherwise 1.3's (Debian 12).
+system_fltk_package() {
+    if [ "${MICHELSON_NO_INSTALL:-0}" != 1 ] && command -v apt-cache >/dev/null 2>&1; then
+        if ! apt-cache show libfltk1.4-dev >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
+            update_package_lists >/dev/null
+        fi
+        if apt-cache show libfltk1.4-dev >/dev/null 2>&1; then
+            echo libfltk1.4-dev
+            return
+        fi
+    fi
+    echo libfltk1.3-dev
+}
+
 require_packages() {
     if [ "${MICHELSON_NO_INSTALL:-0}" = 1 ]; then
         return 0
@@ -38,18 +65,22 @@ require_packages() {
         run_as_root=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    if [ "$apt_updated" -eq 0 ]; then
-        "${run_as_root[@]}" apt-get update -q || true
-        apt_updated=1
-    fi
+    update_package_lists
     if ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
         echo "error: could not install the packages: ${missing[*]}" >&2
         exit 1
     fi
 }
 
-# What building the program needs.
-BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev)
+# What building the program needs: the compiler and CMake, and the
+# development files of what FLTK 1.4 draws with, which scripts/fltk.sh
+# builds from third_party/: X11 and Wayland, Cairo and Pango, and D-Bus for
+# the cursor theme. The system's FLTK is for the plain build and the
+# sanitized tests.
+BUILD_PACKAGES=(g++ make cmake pkg-config)
+LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config libx11-dev libxext-dev libxft-dev libxfixes-dev
+    libxrender-dev libxinerama-dev libxcursor-dev libwayland-dev wayland-protocols libxkbcommon-dev
+    libpango1.0-dev libcairo2-dev libdbus-1-dev libpng-dev libjpeg-dev zlib1g-dev)
 # What the X helpers of the tests, benchmarks and tools need.
 X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
@@ -58,6 +89,9 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip)
 BENCH_PACKAGES=(libbenchmark-dev)
+# The program as a native Wayland client: a headless compositor, screenshots
+# and keys.
+WAYLAND_TEST_PACKAGES=(sway grim wtype)
 # The Windows program: the cross compiler, the icon and installer tools.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl
     msitools faketime zip)

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -34,7 +35,8 @@ jobs=$(nproc)
 
 echo "== The Debian package"
 rm -rf build/dist dist
-cmake --preset release >/dev/null
+build_linux_fltk
+cmake --preset release -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset release -j "$jobs"
 (cd build/dist && cpack -G DEB -B "$PWD/packages" >/dev/null)
 

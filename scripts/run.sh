@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds the simulator and starts it.
+# Builds the simulator on FLTK 1.4.5 from third_party/ and starts it: a
+# native Wayland window where a Wayland desktop runs, an X11 window
+# elsewhere, sharp at the display's scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}"
+build_linux_fltk
 
-cmake --preset plain >/dev/null
-cmake --build --preset plain -j "$(nproc)"
+cmake --preset run -DFLTK_DIR="$fltk_package" >/dev/null
+cmake --build --preset run -j "$(nproc)"
 exec build/run/app/michelson

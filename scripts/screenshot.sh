@@ -16,8 +16,10 @@ tool="$build_dir/tools/michelson_screenshot"
 program="$build_dir/app/michelson"
 if [ ! -x "$tool" ] || [ ! -x "$program" ]; then
     . scripts/packages.sh
+    . scripts/fltk.sh
     require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}"
-    cmake -S . -B "$build_dir" -DMICHELSON_BUILD_TOOLS=ON >/dev/null
+    build_linux_fltk
+    cmake -S . -B "$build_dir" -DFLTK_DIR="$fltk_package" -DMICHELSON_BUILD_TOOLS=ON >/dev/null
     cmake --build "$build_dir" --target michelson michelson_screenshot -j "$(nproc)"
 fi
 

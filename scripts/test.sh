@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the simulator and runs every test: a normal build, one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows version,
-# whose program and installer are tested under Wine, and the web page,
+# Builds the simulator and runs every test: a normal build on FLTK 1.4.5,
+# on X11 and on Wayland; one with AddressSanitizer and
+# UndefinedBehaviorSanitizer on the system's FLTK; the Windows version,
+# whose program and installer are tested under Wine; and the web page,
 # tested in Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" "${WEB_PACKAGES[@]}" \
-    "${BROWSER_PACKAGES[@]}"
+. scripts/fltk.sh
+require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
+    "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
+    "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 # Here a lint check whose tool has another version than the one it is
@@ -17,8 +19,10 @@ export MICHELSON_LINT_STRICT=1
 MICHELSON_WERROR=ON scripts/windows.sh
 MICHELSON_WERROR=ON scripts/web.sh
 scripts/web_test_dependencies.sh build/web/test-dependencies
-# The configurations are CMakePresets.json's, as a maintainer's IDE sees them.
-cmake --preset tested >/dev/null
+build_linux_fltk
+# The configurations are CMakePresets.json's, as a maintainer's IDE sees them:
+# the tested build on FLTK 1.4.5, the sanitized one on the system's FLTK.
+cmake --preset tested -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset tested -j "$jobs"
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j "$jobs"

@@ -15,18 +15,7 @@ require_packages "${WINDOWS_PACKAGES[@]}"
 
 root=$PWD
 build=$root/build/windows
-fltk=${MICHELSON_FLTK_CACHE:-$build/fltk}
-mkdir -p "$fltk"
-fltk=$(cd "$fltk" && pwd)
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
-# These paths go into the toolkit's compiler flags, which CMake splits at
-# spaces.
-for path in "$root" "$fltk"; do
-    if [[ "$path" == *[[:space:]]* ]]; then
-        echo "error: the Windows build cannot work in a path with spaces: $path" >&2
-        exit 1
-    fi
-done
 jobs=$(nproc)
 # Every time in the packages is the last commit's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -44,43 +33,16 @@ if ! command -v "$triplet-g++$suffix" >/dev/null 2>&1; then
     exit 1
 fi
 
-# The toolkit: built again only for another archive, compiler or set of
-# options, and installed into the cache, whose CMake package the program's
-# build then finds. Its paths are recorded as fltk-1.4.5/ so that where the
-# cache lies leaves no trace in the program. Plain GDI draws it: GDI+
-# would add a DLL and smooth the boxes' outlines at fractional scales.
-version=1.4.5
-archive=third_party/fltk-$version-source.tar.gz
-map="-ffile-prefix-map=$fltk/source=fltk-$version -ffile-prefix-map=$fltk/build=fltk-$version"
-options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$fltk/install"
-    -DFLTK_BUILD_GL=OFF -DFLTK_BUILD_TEST=OFF -DFLTK_BUILD_EXAMPLES=OFF -DFLTK_BUILD_FLUID=OFF
-    -DFLTK_BUILD_FLTK_OPTIONS=OFF -DFLTK_BUILD_FORMS=OFF -DFLTK_OPTION_SVG=OFF
-    -DFLTK_GRAPHICS_GDIPLUS=OFF -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF
-    -DFLTK_USE_SYSTEM_LIBJPEG=OFF -DFLTK_BUILD_HTML_DOCS=OFF -DFLTK_BUILD_PDF_DOCS=OFF
-    "-DCMAKE_C_FLAGS=$map" "-DCMAKE_CXX_FLAGS=$map")
-key="$(cut -d ' ' -f 1 "$archive.sha256") $("$triplet-g++$suffix" -dumpfullversion) ${options[*]}"
-package=$fltk/install/CMake
-if [ ! -f "$package/FLTKConfig.cmake" ] || [ "$(cat "$fltk/key" 2>/dev/null)" != "$key" ]; then
-    if ! (cd third_party && sha256sum --check --quiet "fltk-$version-source.tar.gz.sha256"); then
-        echo "error: $archive does not match its SHA-256" >&2
-        exit 1
-    fi
-    echo "== Building FLTK $version for Windows (once)"
-    # Only the cache's own folders: MICHELSON_FLTK_CACHE may name a folder
-    # that holds more.
-    rm -rf "$fltk/source" "$fltk/build" "$fltk/install" "$fltk/include" "$fltk/lib" "$fltk/key"
-    mkdir -p "$fltk/source"
-    tar -xzf "$archive" -C "$fltk/source" --strip-components=1
-    cmake -S "$fltk/source" -B "$fltk/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" \
-        "${options[@]}" >/dev/null
-    cmake --build "$fltk/build" -j "$jobs"
-    cmake --install "$fltk/build" >/dev/null
-    echo "$key" >"$fltk/key"
-fi
+# The toolkit, once. Plain GDI draws it: GDI+ would add a DLL and smooth the
+# boxes' outlines at fractional scales.
+. scripts/fltk.sh
+build_fltk Windows "${MICHELSON_FLTK_CACHE:-$build/fltk}" "$triplet-g++$suffix" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" -DFLTK_GRAPHICS_GDIPLUS=OFF \
+    -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
 
 echo "== Building the Windows program and its packages"
 # The preset's configuration, with the toolkit where this run keeps it.
-cmake --preset windows "${compiler[@]}" -DFLTK_DIR="$package" \
+cmake --preset windows "${compiler[@]}" -DFLTK_DIR="$fltk_package" \
     -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
 cmake --build --preset windows -j "$jobs"
 ls -l "$build/dist"

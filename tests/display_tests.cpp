@@ -125,14 +125,17 @@ class FastImageOnScreen : public ::testing::Test {
         Fl_Window empty(WINDOW_W, WINDOW_H);
         empty.end();
         empty.show();
+        const xsession::Image unpainted{WINDOW_W, WINDOW_H,
+                                        std::vector<std::uint8_t>(WINDOW_W * WINDOW_H * 3, 0)};
         xsession::Image shown;
         xsession::Image previous;
-        // Drawn: two grabs a moment apart agree.
+        // Drawn: two grabs a moment apart agree, and show more than the
+        // black that a window not yet painted can read back as.
         xsession::wait_until([&] {
             Fl::wait(0.05);
             previous = shown;
             shown = client->grab(fl_xid(&empty), 0, 0, WINDOW_W, WINDOW_H);
-            return shown.width == WINDOW_W && shown == previous;
+            return shown.width == WINDOW_W && shown == previous && shown != unpainted;
         });
         return shown;
     }
@@ -147,10 +150,9 @@ std::unique_ptr<xsession::Xvfb> FastImageOnScreen::server;
 std::unique_ptr<xsession::Client> FastImageOnScreen::client;
 
 TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRectangle) {
-    const xsession::Image black{IMAGE_W, IMAGE_H,
-                                std::vector<std::uint8_t>(IMAGE_W * IMAGE_H * 3, 0)};
-    const xsession::Image before = shown_after_drawing(black);
-    ASSERT_EQ(inside(before), black);
+    // The whole window drawn: its background, and the new image black.
+    const xsession::Image before = painted(background(), IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
+    EXPECT_EQ(drawn_until([&](const xsession::Image& whole) { return whole == before; }), before);
 
     std::vector<std::uint8_t> red(IMAGE_W * IMAGE_H * 4);
     for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {

@@ -5,14 +5,18 @@
 # different umasks. Their dist/ files, and the unstripped programs they come
 # from, must be identical; where they differ, the file is named and
 # diffoscope shows how.
-#   check_reproducible.sh SOURCE_DIR [FLTK_CACHE]
-# FLTK_CACHE, a cross build of the toolkit that both may share, saves
-# building it twice.
+#   check_reproducible.sh SOURCE_DIR [WINDOWS_FLTK_CACHE [LINUX_FLTK_CACHE]]
+# The caches, builds of the toolkit that both may share, save building it
+# twice.
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 fltk_cache=
+linux_fltk_cache=
 if [ -n "${2:-}" ] && [ -d "$2" ]; then
     fltk_cache=$(cd "$2" && pwd)
+fi
+if [ -n "${3:-}" ] && [ -d "$3" ]; then
+    linux_fltk_cache=$(cd "$3" && pwd)
 fi
 work=$(mktemp -d /tmp/michelson-reproducible-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -32,7 +36,9 @@ for i in 0 1; do
         umask "${masks[$i]}"
         cd "$copy"
         env TZ="${zones[$i]}" SOURCE_DATE_EPOCH="$epoch" MICHELSON_NO_INSTALL=1 \
-            ${fltk_cache:+MICHELSON_FLTK_CACHE="$fltk_cache"} scripts/release.sh >"$copy.log" 2>&1
+            ${fltk_cache:+MICHELSON_FLTK_CACHE="$fltk_cache"} \
+            ${linux_fltk_cache:+MICHELSON_LINUX_FLTK_CACHE="$linux_fltk_cache"} \
+            scripts/release.sh >"$copy.log" 2>&1
     ) || { cat "$copy.log"; echo "FAIL: release build $((i + 1))" >&2; exit 1; }
 done
 

@@ -1,0 +1,85 @@
+# Builds FLTK 1.4.5 from the archive in third_party/ as a static library and
+# installs it into a cache folder, whose CMake package the program's build
+# then finds. Sourced by the scripts that build the program on it:
+#   build_fltk NAME CACHE COMPILER [CMAKE_OPTIONS...]
+# NAME says which build this is ("Linux", "Windows"), CACHE is the folder,
+# COMPILER the C++ compiler whose version keys the cache, and the options
+# are added to the common ones; fltk_flags, when the caller sets it, holds
+# compiler flags for the toolkit's sources. The toolkit is built again only for another
+# archive, compiler or set of options. Its paths are recorded as
+# fltk-1.4.5/, so that where the cache lies leaves no trace in the program.
+# Sets fltk_package to the folder of the installed CMake package.
+
+FLTK_VERSION=1.4.5
+
+build_fltk() {
+    local name=$1 cache=$2 compiler=$3
+    shift 3
+    local archive=third_party/fltk-$FLTK_VERSION-source.tar.gz
+    mkdir -p "$cache"
+    cache=$(cd "$cache" && pwd)
+    # These paths go into the toolkit's compiler flags, which CMake splits at
+    # spaces.
+    if [[ "$cache" == *[[:space:]]* || "$PWD" == *[[:space:]]* ]]; then
+        echo "error: FLTK cannot be built in a path with spaces: $cache" >&2
+        exit 1
+    fi
+    local map="-ffile-prefix-map=$cache/source=fltk-$FLTK_VERSION"
+    map+=" -ffile-prefix-map=$cache/build=fltk-$FLTK_VERSION"
+    local flags="${fltk_flags:-} $map"
+    local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/install"
+        -DBUILD_SHARED_LIBS=OFF -DFLTK_BUILD_GL=OFF -DFLTK_BUILD_TEST=OFF
+        -DFLTK_BUILD_EXAMPLES=OFF -DFLTK_BUILD_FLUID=OFF -DFLTK_BUILD_FLTK_OPTIONS=OFF
+        -DFLTK_BUILD_FORMS=OFF -DFLTK_OPTION_SVG=OFF -DFLTK_BUILD_HTML_DOCS=OFF
+        -DFLTK_BUILD_PDF_DOCS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "$@")
+    local key
+    key="$(cut -d ' ' -f 1 "$archive.sha256") $("$compiler" -dumpfullversion) ${options[*]}"
+    # On Windows the toolkit installs its package into CMake/, elsewhere into
+    # share/fltk/.
+    fltk_package=
+    local candidate
+    for candidate in "$cache/install/CMake" "$cache/install/share/fltk"; do
+        if [ -f "$candidate/FLTKConfig.cmake" ]; then
+            fltk_package=$candidate
+        fi
+    done
+    if [ -n "$fltk_package" ] && [ "$(cat "$cache/key" 2>/dev/null)" = "$key" ]; then
+        return 0
+    fi
+    if ! (cd third_party && sha256sum --check --quiet "fltk-$FLTK_VERSION-source.tar.gz.sha256"); then
+        echo "error: $archive does not match its SHA-256" >&2
+        exit 1
+    fi
+    echo "== Building FLTK $FLTK_VERSION for $name (once, then kept in $cache;" \
+        "about 4 minutes on 2 cores)"
+    # Only the cache's own folders: the cache may lie in a folder that holds
+    # more.
+    rm -rf "$cache/source" "$cache/build" "$cache/install" "$cache/key"
+    mkdir -p "$cache/source"
+    tar -xzf "$archive" -C "$cache/source" --strip-components=1
+    cmake -S "$cache/source" -B "$cache/build" "${options[@]}" >/dev/null
+    cmake --build "$cache/build" -j "$(nproc)"
+    cmake --install "$cache/build" >/dev/null
+    echo "$key" >"$cache/key"
+    for candidate in "$cache/install/CMake" "$cache/install/share/fltk"; do
+        if [ -f "$candidate/FLTKConfig.cmake" ]; then
+            fltk_package=$candidate
+        fi
+    done
+}
+
+# The Linux toolkit, for the program that the scripts build, test and
+# package: static, with FLTK's Wayland/X11 hybrid backend (a native Wayland
+# window where a compositor runs, X11 elsewhere), hardened as the program is.
+# The program loads no image files, so the image libraries are the system's
+# and the program links none of them. MICHELSON_LINUX_FLTK_CACHE names
+# another place for it than build/linux/fltk.
+build_linux_fltk() {
+    require_packages "${LINUX_FLTK_PACKAGES[@]}"
+    local fltk_flags="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
+    fltk_flags+=" -D_FORTIFY_SOURCE=2"
+    build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/linux/fltk}" "${CXX:-c++}" \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON \
+        -DFLTK_USE_LIBDECOR_GTK=OFF -DFLTK_USE_SYSTEM_LIBDECOR=OFF -DFLTK_USE_SYSTEM_ZLIB=ON \
+        -DFLTK_USE_SYSTEM_LIBPNG=ON -DFLTK_USE_SYSTEM_LIBJPEG=ON
+}
