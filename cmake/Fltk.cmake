@@ -1,4 +1,5 @@
-# The toolkit as the target Fltk::fltk.
+# The toolkit as the target Fltk::fltk, and its minor version (3 or 4) as
+# MICHELSON_FLTK_MINOR.
 #
 # With FLTK_DIR: FLTK 1.4 through the CMake package that its own build
 # installs. The scripts build 1.4.5 from third_party/ that way, statically:
@@ -6,6 +7,7 @@
 if(FLTK_DIR OR WIN32)
   find_package(FLTK 1.4 CONFIG REQUIRED)
   add_library(Fltk::fltk ALIAS fltk::fltk)
+  set(MICHELSON_FLTK_MINOR 4)
   return()
 endif()
 
@@ -60,6 +62,7 @@ if(NOT _fltk_minor STREQUAL "3" AND NOT _fltk_minor STREQUAL "4")
   message(FATAL_ERROR "FLTK 1.3 or 1.4 is required; ${FLTK_INCLUDE_DIR} holds another version")
 endif()
 message(STATUS "FLTK 1.${_fltk_minor}: ${FLTK_INCLUDE_DIR}, ${FLTK_LIBRARY}")
+set(MICHELSON_FLTK_MINOR ${_fltk_minor})
 
 set(_fltk_includes "${FLTK_INCLUDE_DIR}")
 # A 1.4 built with Cairo includes <cairo.h> from FL/Fl.H.

@@ -3,6 +3,7 @@
 #include "process.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -186,13 +187,40 @@ void Client::focus(Window window) {
     sync();
 }
 
-void Client::key(const char* keysym_name) {
-    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
-    if (code == 0) {
-        throw std::runtime_error(std::string("no key for ") + keysym_name);
+void Client::key(const char* keysym_name, std::initializer_list<const char*> held) {
+    const auto code_of = [this](const char* name) {
+        const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+        if (code == 0) {
+            throw std::runtime_error(std::string("no key for ") + name);
+        }
+        return code;
+    };
+    std::vector<KeyCode> modifiers;
+    for (const char* name : held) {
+        modifiers.push_back(code_of(name));
+    }
+    const KeyCode code = code_of(keysym_name);
+    // A symbol on its key's shifted level, such as "plus", is typed with
+    // Shift, as a hand types it.
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) != XStringToKeysym(keysym_name)) {
+        modifiers.push_back(code_of("Shift_L"));
+    }
+    for (const KeyCode modifier : modifiers) {
+        XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
     }
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
+    }
+    sync();
+}
+
+void Client::set_root_property(const char* name, const std::string& text) {
+    XChangeProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, name, False),
+                    XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
     sync();
 }
 

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,14 @@ class Client {
     std::vector<long> cardinal_property(Window window, const char* name);
     // WM_CLASS as "instance/class".
     std::string wm_class(Window window);
+    // Sets a text property of the root window, such as RESOURCE_MANAGER,
+    // which the X resources (Xft.dpi) come from, as xrdb does.
+    void set_root_property(const char* name, const std::string& text);
 
     // Gives a window the keyboard focus, as a window manager would.
     void focus(Window window);
-    void key(const char* keysym_name);
+    // A key, with the keys in `held` (such as "Control_L") held down.
+    void key(const char* keysym_name, std::initializer_list<const char*> held = {});
     void mouse_move(int root_x, int root_y);
     void mouse_button(bool press, unsigned button = 1);
     void click(int root_x, int root_y);
