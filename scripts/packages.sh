@@ -89,9 +89,9 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip)
 BENCH_PACKAGES=(libbenchmark-dev)
-# The program as a native Wayland client: a headless compositor, screenshots
-# and keys.
-WAYLAND_TEST_PACKAGES=(sway grim wtype)
+# The program as a native Wayland client: a headless compositor, screenshots,
+# keys, and jq to read the compositor's window tree.
+WAYLAND_TEST_PACKAGES=(sway grim wtype jq)
 # The Windows program: the cross compiler, the icon and installer tools.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl
     msitools faketime zip)

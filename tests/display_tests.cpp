@@ -45,7 +45,9 @@ class FastImageOnScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         server = std::make_unique<xsession::Xvfb>();
-        setenv("DISPLAY", server->display_name().c_str(), 1);
+        for (const auto& [name, value] : xsession::x11_environment(server->display_name())) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         fl_open_display();
         client = std::make_unique<xsession::Client>(server->display_name());
     }

@@ -182,8 +182,12 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 Process::Process(const std::vector<std::string>& command, const Options& options)
     : pid_(spawn(command, options)) {}
 
+Environment x11_environment(const std::string& display_name) {
+    return {{"DISPLAY", display_name}, {"FLTK_BACKEND", "x11"}};
+}
+
 Process::Process(const std::vector<std::string>& command, const std::string& display_name)
-    : Process(command, Options{{{"DISPLAY", display_name}}, false, -1}) {}
+    : Process(command, Options{x11_environment(display_name), false, -1}) {}
 
 Process::~Process() {
     if (!reaped_) {

@@ -42,6 +42,11 @@ struct Pipe {
 // Variables set in a child's environment on top of the parent's.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// What a program needs to open its windows on an X display, and there only:
+// FLTK 1.4 would take a Wayland compositor instead, where the environment
+// names one.
+Environment x11_environment(const std::string& display_name);
+
 // A child process, killed if still running when destroyed, and killed too if
 // the parent dies first. The command's first word is looked up in PATH. A
 // command that cannot be started throws std::runtime_error at once, naming

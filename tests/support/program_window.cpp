@@ -18,7 +18,7 @@ std::vector<std::string> ProgramWindow::command() const {
 
 void ProgramWindow::SetUp() {
     server = std::make_unique<Xvfb>();
-    environment = {{"DISPLAY", server->display_name()}};
+    environment = x11_environment(server->display_name());
 #if MICHELSON_UNDER_WINE
     wine_prefix = std::make_unique<WinePrefix>();
     const Environment wine = wine_prefix->environment();

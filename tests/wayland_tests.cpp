@@ -1,0 +1,122 @@
+// The program as a native Wayland client, in a headless sway started by the
+// test: its window, its image at output scales 1 and 2, and keys. Pointer
+// input cannot be sent there (the headless seat has no pointer), so clicks
+// and drags are left to the X11 tests.
+
+#include <gtest/gtest.h>
+
+#include "expected_fringes.h"
+#include "sway.h"
+
+#include <algorithm>
+#include <memory>
+
+#ifndef MICHELSON_PROGRAM
+#error "MICHELSON_PROGRAM must name the program under test"
+#endif
+#ifndef MICHELSON_ARTIFACT_DIR
+#error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
+#endif
+#ifndef MICHELSON_APP_ID
+#error "MICHELSON_APP_ID must name the desktop entry"
+#endif
+
+namespace {
+
+using xsession::Image;
+
+Image expected_display(double nm_a, double nm_b, double reading) {
+    const auto pixels =
+        expected::fringe_image(nm_a, nm_b, reading, xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
+    return xsession::image_from_rgbx(pixels.data(), xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
+}
+
+// An image scaled up by a whole factor, each pixel a square block.
+Image blocks(const Image& image, int factor) {
+    Image scaled{image.width * factor, image.height * factor, {}};
+    for (int row = 0; row < scaled.height; ++row) {
+        for (int column = 0; column < scaled.width; ++column) {
+            const auto from = ((row / factor) * image.width + column / factor) * 3;
+            scaled.rgb.insert(scaled.rgb.end(), image.rgb.begin() + from,
+                              image.rgb.begin() + from + 3);
+        }
+    }
+    return scaled;
+}
+
+class OnWayland : public ::testing::TestWithParam<int> {
+  protected:
+    int scale() const { return GetParam(); }
+
+    void SetUp() override {
+        sway = std::make_unique<xsession::Sway>();
+        sway->message({"output", "*", "scale", std::to_string(scale())});
+        program = std::make_unique<xsession::Process>(
+            std::vector<std::string>{MICHELSON_PROGRAM},
+            xsession::Process::Options{sway->client_environment(), false, -1});
+        const auto found = sway->wait_for_view();
+        ASSERT_TRUE(found) << "the program's window did not appear";
+        view = *found;
+    }
+
+    void TearDown() override {
+        if (program != nullptr && !program->exit_awaited()) {
+            EXPECT_TRUE(program->running()) << "the program ended during the test";
+        }
+        program.reset();
+        sway.reset();
+    }
+
+    // The display, in logical pixels on the screen.
+    xsession::Rect display_area() const {
+        return {view.content.x + xsession::DISPLAY_X, view.content.y + xsession::DISPLAY_Y,
+                xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE};
+    }
+
+    // Waits until the display shows the model's image for these settings,
+    // each pixel a block of the output's scale.
+    ::testing::AssertionResult shows(double nm_a, double nm_b, double reading) {
+        const Image expected = blocks(expected_display(nm_a, nm_b, reading), scale());
+        Image shown;
+        if (xsession::wait_until(
+                [&] { return (shown = sway->screenshot(display_area())) == expected; })) {
+            return ::testing::AssertionSuccess();
+        }
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string stem = std::string(MICHELSON_ARTIFACT_DIR) + "/" + name;
+        xsession::write_png(stem + "-shown.png", shown);
+        xsession::write_png(stem + "-expected.png", expected);
+        return ::testing::AssertionFailure()
+               << "the display at scale " << scale() << " is not the model's image for " << nm_a
+               << " / " << nm_b << " nm at " << reading << "; see " << stem << "-shown.png and "
+               << stem << "-expected.png";
+    }
+
+    std::unique_ptr<xsession::Sway> sway;
+    std::unique_ptr<xsession::Process> program;
+    xsession::Sway::View view;
+};
+
+TEST_P(OnWayland, IsANativeWindowNamedForItsDesktopEntry) {
+    EXPECT_EQ(view.shell, "xdg_shell");
+    EXPECT_EQ(view.app_id, MICHELSON_APP_ID);
+    EXPECT_EQ(view.title, "Interfer\xC3\xB4metro de Michelson");
+    EXPECT_EQ(view.content.w, xsession::WINDOW_W);
+    EXPECT_EQ(view.content.h, xsession::WINDOW_H);
+    EXPECT_TRUE(shows(589.0, 589.6, 0));
+}
+
+TEST_P(OnWayland, KeysStepTheFocusedSliderAndTheImageFollows) {
+    ASSERT_TRUE(shows(589.0, 589.6, 0));
+    sway->key("Right");
+    EXPECT_TRUE(shows(589.1, 589.6, 0));
+    sway->key("Tab");
+    sway->key("Left");
+    EXPECT_TRUE(shows(589.1, 589.5, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, OnWayland, ::testing::Values(1, 2));
+
+} // namespace
