@@ -16,10 +16,31 @@ deb=$(ls "$out"/*.deb)
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
-# Computed from the binary by dpkg-shlibdeps: the toolkit and the C++ runtime.
-for library in libc6 libfltk1.3 libstdc++6; do
-    [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
+# Computed from the binary by dpkg-shlibdeps: every shared library that the
+# program needs is there by the package that holds it on this system,
+# whatever the release names it (libfltk1.3 or libfltk1.3t64, say), and
+# nothing else is. Built on the static toolkit, FLTK's own libraries are
+# gone from it, and what FLTK draws with (X11, Wayland, Cairo, Pango) comes
+# in their place.
+program=$build_dir/app/michelson
+depended=$(sed -E 's/ \([^)]*\)//g; s/, /\n/g' <<<"$depends" | sort -u)
+needed=$(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
+[ -n "$needed" ] || fail "no shared library needed by $program"
+holders=
+for library in $needed; do
+    path=$(ldd "$program" | awk -v l="$library" '$1 == l { print $3 }')
+    [ -n "$path" ] || fail "$library is not found for $program"
+    # Through a merged /usr, dpkg may know the library by either path.
+    holder=
+    for candidate in "$path" "$(realpath "$path")" "/usr$path" "${path#/usr}"; do
+        holder=$(dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) && [ -n "$holder" ] && break
+    done
+    [ -n "$holder" ] || fail "no package holds $path"
+    grep -qxF "$holder" <<<"$depended" || fail "Depends lacks $holder, which holds $library: $depends"
+    holders+="$holder"$'\n'
 done
+extra=$(comm -23 <(echo "$depended") <(sort -u <<<"$holders" | sed '/^$/d'))
+[ -z "$extra" ] || fail "Depends names packages that no needed library comes from: $extra"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/michelson "./usr/share/applications/$app_id.desktop" \
