@@ -3,8 +3,11 @@
 // slider, waits until the display shows the final wavelength and reads the
 // process's CPU time before and after. The keys run the wavelength up to
 // 780 nm and back down to 380 nm as often as it takes, so that every key
-// changes the value and costs one frame, for any number of steps.
-//   window_step_cost PROGRAM [STEPS]
+// changes the value and costs one frame, for any number of steps. With DPI,
+// the X resource Xft.dpi asks for that display scale (FLTK 1.4 follows it
+// and draws each image pixel as a block at 192; 1.3 ignores it). Also prints
+// the start-up time: from starting the program to its first image.
+//   window_step_cost PROGRAM [STEPS [DPI]]
 
 #include "fringe_model.h"
 #include "image.h"
@@ -43,28 +46,51 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
-    if (steps < 1) {
-        std::fprintf(stderr, "STEPS must be a positive number\n");
+    const int dpi = argc > 3 ? std::atoi(argv[3]) : 96;
+    if (steps < 1 || dpi < 1) {
+        std::fprintf(stderr, "STEPS and DPI must be positive numbers\n");
         return 2;
     }
     try {
         xsession::Xvfb server;
-        xsession::Process program({argv[1]}, server.display_name());
         xsession::Client client(server.display_name());
+        client.set_root_property("RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(dpi) + "\n");
+        const auto started = std::chrono::steady_clock::now();
+        xsession::Process program({argv[1]}, server.display_name());
         const Window window = client.wait_for_window();
+        int factor = 1;
+        // The display, read back at the window's scale (1 or 2) and taken
+        // one device pixel in `factor` in each direction.
+        const auto display = [&] {
+            const xsession::Image shown =
+                client.grab(window, xsession::DISPLAY_X * factor, xsession::DISPLAY_Y * factor,
+                            xsession::DISPLAY_SIZE * factor, xsession::DISPLAY_SIZE * factor);
+            xsession::Image sampled{xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE, {}};
+            for (int row = 0; row < shown.height; row += factor) {
+                for (int column = 0; column < shown.width; column += factor) {
+                    const auto at = shown.rgb.begin() + (row * shown.width + column) * 3;
+                    sampled.rgb.insert(sampled.rgb.end(), at, at + 3);
+                }
+            }
+            return sampled;
+        };
         const auto shows = [&](int tenths) {
             const xsession::Image expected = display_for(tenths / 10.0);
-            return xsession::wait_until(
-                [&] {
-                    return client.grab(window, xsession::DISPLAY_X, xsession::DISPLAY_Y,
-                                       xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE) == expected;
-                },
-                std::chrono::seconds(120));
+            return xsession::wait_until([&] { return display() == expected; },
+                                        std::chrono::seconds(120));
         };
+        int width = 0;
+        int height = 0;
+        if (window != 0) {
+            client.size(window, width, height);
+            factor = width >= 2 * xsession::WINDOW_W ? 2 : 1;
+        }
         if (window == 0 || !shows(START_TENTHS)) {
             std::fprintf(stderr, "the program's window did not show its first image\n");
             return 1;
         }
+        const double startup =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         client.focus(window);
         const double before = program.cpu_seconds();
         int tenths = START_TENTHS;
@@ -81,7 +107,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double used = program.cpu_seconds() - before;
-        std::printf("%d steps: %.2f s CPU, %.2f ms per step\n", steps, used, 1000 * used / steps);
+        std::printf("window %d x %d, start-up %.0f ms, %d steps: %.2f s CPU, %.2f ms per step\n",
+                    width, height, 1000 * startup, steps, used, 1000 * used / steps);
         client.close_window(window);
         program.wait_exit();
         return 0;

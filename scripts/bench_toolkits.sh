@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Linux program on the system's FLTK (1.3.8 on Debian 12) beside the one
+# on FLTK 1.4.5 from third_party/, measured in one run: the CPU per slider
+# step through the window at 96 and 192 dpi (window_step_cost, each case
+# ROUNDS times, the cases interleaved, medians printed), the time from start
+# to the first image, and the size of the stripped program.
+#   scripts/bench_toolkits.sh [ROUNDS [STEPS]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+. scripts/fltk.sh
+require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
+    "${BENCH_PACKAGES[@]}"
+rounds=${1:-5}
+steps=${2:-1000}
+
+build_linux_fltk
+cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost >/dev/null
+cmake --preset plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build --preset plain -j "$(nproc)" >/dev/null
+cost=build/bench/bench/window_step_cost
+declare -A programs=([system]=build/plain/app/michelson [1.4.5]=build/bench/app/michelson)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for build in system 1.4.5; do
+    strip -o "$work/$build" "${programs[$build]}"
+    echo "$build: $(stat -c %s "$work/$build") bytes stripped," \
+        "$(ldd "${programs[$build]}" | grep -c '=>') shared libraries"
+done
+for round in $(seq "$rounds"); do
+    for dpi in 96 192; do
+        for build in system 1.4.5; do
+            "$cost" "${programs[$build]}" "$steps" "$dpi" >>"$work/$build-$dpi"
+        done
+    done
+done
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+printf '%-8s %4s %10s %12s %16s\n' build dpi window start-up "CPU per step"
+for dpi in 96 192; do
+    for build in system 1.4.5; do
+        file=$work/$build-$dpi
+        window=$(awk '{ print $2 "x" $4 }' "$file" | sed 's/,//' | head -n 1)
+        startup=$(awk '{ print $6 }' "$file" | median)
+        step=$(awk '{ print $(NF - 3) }' "$file" | median)
+        printf '%-8s %4s %10s %9s ms %13s ms\n' "$build" "$dpi" "$window" "$startup" "$step"
+    done
+done
