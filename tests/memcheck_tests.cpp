@@ -1,14 +1,24 @@
 // A scripted session of the real program under valgrind's memcheck: start,
 // move every slider, run the motor, close. Any memory error, and any block of
 // the program's own that is definitely or indirectly lost, fails the exit.
+// The system libraries' own reports are suppressed, entry by entry; a copy of
+// the program with errors planted in its code shows that the suppressions
+// hide none of the program's.
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
 #include "program_window.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #ifndef VALGRIND_SUPPRESSIONS
 #error "VALGRIND_SUPPRESSIONS must name the suppression file for system libraries"
+#endif
+#ifndef MICHELSON_PLANTED
+#error "MICHELSON_PLANTED must name the program with planted errors"
 #endif
 
 namespace {
@@ -21,13 +31,32 @@ class UnderMemcheck : public xsession::ProgramWindow {
   protected:
     UnderMemcheck() { patience = std::chrono::minutes(3); }
 
+    void TearDown() override {
+        xsession::ProgramWindow::TearDown();
+        std::remove(log_file.c_str());
+    }
+
     std::vector<std::string> command() const override {
         return {"valgrind", "--quiet", "--error-exitcode=" + std::to_string(VALGRIND_FOUND_ERRORS),
                 "--leak-check=full", "--show-leak-kinds=definite,indirect",
                 "--errors-for-leak-kinds=definite,indirect",
                 // Deep enough to see the system library behind a leak.
-                "--num-callers=40", "--suppressions=" VALGRIND_SUPPRESSIONS, MICHELSON_PROGRAM};
+                "--num-callers=40", "--suppressions=" VALGRIND_SUPPRESSIONS,
+                "--log-file=" + log_file, program_under_test};
     }
+
+    // What valgrind reported.
+    std::string report() const {
+        std::ifstream file(log_file);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string program_under_test = MICHELSON_PROGRAM;
+    const std::string log_file = ::testing::TempDir() + "memcheck-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 ".log";
 };
 
 TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
@@ -49,7 +78,27 @@ TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
 
     client->key("Escape");
     EXPECT_EQ(program->wait_exit(patience), std::optional<int>(0))
-        << "valgrind exits with " << VALGRIND_FOUND_ERRORS << " when it found errors";
+        << "valgrind exits with " << VALGRIND_FOUND_ERRORS << " when it found errors:\n"
+        << report();
+}
+
+class PlantedErrorsUnderMemcheck : public UnderMemcheck {
+  protected:
+    PlantedErrorsUnderMemcheck() { program_under_test = MICHELSON_PLANTED; }
+};
+
+TEST_F(PlantedErrorsUnderMemcheck, AreReportedThroughTheSuppressions) {
+    ASSERT_TRUE(display_shows(expected_display(589.0, 589.6, 0)));
+    // The errors come with a timeout soon after the start; the report of
+    // the unwritten value is written as it happens.
+    EXPECT_TRUE(xsession::wait_until(
+        [&] { return report().find("uninitialised value") != std::string::npos; }, patience))
+        << report();
+    client->key("Escape");
+    EXPECT_EQ(program->wait_exit(patience), std::optional<int>(VALGRIND_FOUND_ERRORS)) << report();
+    const std::string found = report();
+    EXPECT_NE(found.find("definitely lost"), std::string::npos) << found;
+    EXPECT_NE(found.find("planted_errors"), std::string::npos) << found;
 }
 
 } // namespace
