@@ -4,11 +4,14 @@
 #include "motor.h"
 #include "window_icon_pixels.h"
 
+#include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Slider.H>
 #include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Widget.H>
 
 Fl_Value_Slider* wavelength_a_slider = nullptr;
 Fl_Value_Slider* wavelength_b_slider = nullptr;

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 // The image is exact only where every double operation rounds to a double,
 // as the renderer's table and the reference loop must give the same bytes
 // and every build the same image. Extended precision (the x87 unit) would
 // round some pixels differently.
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+// cppcheck does not know the compiler's FLT_EVAL_METHOD; the compiler checks.
+// cppcheck-suppress preprocessorErrorDirective
 #error "the fringe model needs double arithmetic without extended precision (FLT_EVAL_METHOD 0)"
 #endif
 

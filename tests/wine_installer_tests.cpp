@@ -26,7 +26,7 @@ constexpr const char* UNINSTALL_KEY =
 constexpr const char* PRODUCTS_KEY = "HKCR\\Installer\\Products";
 
 bool exists(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return stat(path.c_str(), &status) == 0;
 }
 

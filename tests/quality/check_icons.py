@@ -5,9 +5,11 @@ The PNG sizes of the application icon must show exactly what rsvg-convert
 (package librsvg2-bin) renders from packaging/icons/michelson.svg, and the
 window icon compiled into the program (app/window_icon_pixels.h) must be
 exactly the 48-pixel PNG. packaging/icons/render.sh regenerates them all.
-Renderers of other versions may place edge pixels differently, so the
-comparison with a fresh rendering is skipped (exit 77) with any rsvg-convert
-other than the one the files were made with.
+Renderers of other versions may shade edge pixels differently: the files were
+made with rsvg-convert 2.54 (Debian 12), which must render them exactly;
+2.60 (Debian 13) renders five edge pixels of the 16-pixel size one level
+apart in a channel, so with it each channel may differ by one level. With any
+other version the comparison with a fresh rendering is skipped (exit 77).
 
 usage: check_icons.py SOURCE_DIR
 """
@@ -17,7 +19,9 @@ import subprocess
 import sys
 import tempfile
 
-RENDERER_VERSION = "2.54"
+# The largest difference of a channel allowed for each renderer version that
+# has been checked against the files.
+RENDERER_TOLERANCE = {"2.54": 0, "2.60": 1}
 
 
 def skip(reason, failed):
@@ -54,9 +58,10 @@ def main():
         except (OSError, subprocess.CalledProcessError):
             skip("rsvg-convert (package librsvg2-bin) is not installed", failed)
         version = re.search(r"\d+\.\d+(\.\d+)?", version_text).group(0)
-        if not version.startswith(RENDERER_VERSION + "."):
-            skip(f"rsvg-convert {version} found; the icons were rendered with "
-                 f"{RENDERER_VERSION}", failed)
+        tolerance = RENDERER_TOLERANCE.get(".".join(version.split(".")[:2]))
+        if tolerance is None:
+            skip(f"rsvg-convert {version} found; the icons have been checked with versions "
+                 f"{', '.join(RENDERER_TOLERANCE)}", failed)
 
         for size in SIZES:
             rendered = os.path.join(scratch, f"{size}.png")
@@ -64,7 +69,10 @@ def main():
                             os.path.join(icons, "michelson.svg"), "--output", rendered],
                            check=True)
             kept = os.path.join(icons, f"michelson-{size}.png")
-            if png_to_header.read_rgba(rendered) != png_to_header.read_rgba(kept):
+            fresh_size = png_to_header.read_rgba(rendered)
+            kept_size = png_to_header.read_rgba(kept)
+            if fresh_size[:2] != kept_size[:2] or any(
+                    abs(a - b) > tolerance for a, b in zip(fresh_size[2], kept_size[2])):
                 print(f"FAIL: {kept} differs from the artwork: run packaging/icons/render.sh")
                 failed = True
     if failed:

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs a check with the tool version it was written for, and skips it (exit
-# 77, which CTest reports as skipped) with another version or none: a newer
-# tool brings checks that did not exist when the code was written. With
-# MICHELSON_LINT_STRICT=1 (the test command sets it) such a skip fails
+# Runs a check with a tool version that it has been checked with, and skips
+# it (exit 77, which CTest reports as skipped) with another version or none:
+# a newer tool brings checks that did not exist when the code was written.
+# With MICHELSON_LINT_STRICT=1 (the test command sets it) such a skip fails
 # instead, so that a new distribution release cannot silence the checks.
-#   run_pinned.sh VERSION_PREFIX TOOL [ARGUMENTS...]
+#   run_pinned.sh "VERSION_PREFIX..." TOOL [ARGUMENTS...]
+# The versions are those of Debian 12 and Debian 13 (clang-tidy and
+# clang-format 14 and 19, cppcheck 2.10 and 2.17); the code is clean under
+# each, and formatted alike by both clang-formats.
 set -uo pipefail
-pinned=$1
+checked=$1
 tool=$2
 shift 2
 skip() {
@@ -21,7 +24,9 @@ if ! command -v "$tool" >/dev/null 2>&1; then
     skip "$tool is not installed"
 fi
 version=$("$tool" --version 2>&1 | grep -oE '[0-9]+\.[0-9]+(\.[0-9]+)?' | head -n 1)
-if [[ "$version" != "$pinned" && "$version" != "$pinned".* ]]; then
-    skip "$tool $version found; this check is written for version $pinned"
-fi
-exec "$tool" "$@"
+for pinned in $checked; do
+    if [[ "$version" == "$pinned" || "$version" == "$pinned".* ]]; then
+        exec "$tool" "$@"
+    fi
+done
+skip "$tool $version found; this check has been checked with versions $checked"
