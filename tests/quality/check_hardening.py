@@ -16,6 +16,7 @@ usage: check_hardening.py --compile-commands FILE --fortify LEVEL
 """
 import argparse
 import json
+import platform
 import re
 import shlex
 import subprocess
@@ -104,10 +105,24 @@ def main():
         # Its fortify check wants at least one __*_chk call, and every memcpy
         # and memset of this program writes a heap buffer of run-time size,
         # which the compiler cannot check: the documented false alarm. Its
-        # control-flow check looks for a CET note that Debian 12's start
-        # files lack. Both flags are checked on the compilations above.
-        if subprocess.run(["hardening-check", "--quiet", "--nofortify", "--nocfprotection",
-                           args.program], check=False).returncode != 0:
+        # control-flow check looks for the IBT and SHSTK property note, which
+        # the linker keeps only when every object has it, and the C library's
+        # start file crt1.o has none on Debian 12 or 13 (readelf -n); the
+        # program's own code has its endbr64 instructions all the same. Both
+        # flags are checked on the compilations above. Its stack clash check
+        # (Debian 13) looks for the probes of a stack frame over 4 KiB, which
+        # this program has none of, and says "unknown" without failing; the
+        # flag is checked above too. Its branch protection check (Debian 13)
+        # looks for AArch64's BTI and PAC note on every architecture, so it
+        # can only pass on AArch64.
+        skips = ["--nofortify", "--nocfprotection"]
+        usage = subprocess.run(["hardening-check", "--help"], capture_output=True, text=True,
+                               check=False)
+        if "nobranchprotection" in usage.stdout + usage.stderr and \
+                platform.machine() not in ("aarch64", "arm64"):
+            skips.append("--nobranchprotection")
+        if subprocess.run(["hardening-check", "--quiet", *skips, args.program],
+                          check=False).returncode != 0:
             print(f"FAIL: hardening-check rejects {args.program}")
             failed = True
     if failed:
