@@ -130,6 +130,7 @@ class ScaledWindow : public Scaled, public ::testing::WithParamInterface<int> {
                                         "/f"}),
             environment);
         ASSERT_TRUE(set && set->status == 0) << "cannot set LogPixels";
+        wine_prefix->end_session();
 #else
         // The server keeps it after this client leaves: it never resets.
         xsession::Client(server->display_name())

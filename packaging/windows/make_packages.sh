@@ -24,8 +24,11 @@ rm -f "$dist/$base.zip" "$dist/$base.msi"
 
 # wixl writes the time of the build into the installer's summary and a
 # fresh revision number (the package code); it runs at the fixed time and
-# the summary is then rewritten with the package code of this version.
-fixed_time="@$(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')"
+# the summary is then rewritten with the package code of this version. The
+# clock stands still there (no "@", which would let it run on from that
+# time): wixl 0.106 (Debian 13) dates the files in its cabinet by the clock
+# while it builds, so a clock that ran would put in how long the build took.
+fixed_time="$(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')"
 (cd "$stage" && "$FAKETIME_PROGRAM" -f "$fixed_time" \
     "$WIXL_PROGRAM" --arch x64 --output "$dist/$base.msi" "$wxs")
 "$FAKETIME_PROGRAM" -f "$fixed_time" \

@@ -40,6 +40,10 @@ WinePrefix::~WinePrefix() {
     run_command({MICHELSON_WINESERVER, "--wait"}, environment());
 }
 
+void WinePrefix::end_session() const {
+    run_command({MICHELSON_WINESERVER, "--wait"}, environment());
+}
+
 Environment WinePrefix::environment() const {
     return {{"WINEPREFIX", path_}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
 }

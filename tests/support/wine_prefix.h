@@ -38,6 +38,10 @@ class WinePrefix {
     // The command that runs a Windows program, or a Wine tool such as
     // msiexec or reg, in this prefix.
     static std::vector<std::string> wine(const std::vector<std::string>& arguments);
+    // Waits until the prefix's Wine session has ended by itself, so that the
+    // next program starts a new one, which reads the registry afresh: Wine 10
+    // reads the display scale (LogPixels) once a session.
+    void end_session() const;
     // Where C:\ lies.
     std::string drive_c() const { return path_ + "/drive_c"; }
 
