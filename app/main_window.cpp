@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "Fl_FastImage.h"
+#include "controls.h"
 #include "motor.h"
 #include "window_icon_pixels.h"
 
@@ -29,23 +30,22 @@ constexpr int CONTROL_LABEL_SIZE = 11;
 
 struct SliderSetup {
     int x, y, w;
-    const char* label;
-    double minimum, maximum, initial;
+    const SliderControl& control;
     Fl_Callback* callback;
 };
 
 // The valuator default FL_WHEN_CHANGED is kept: the slider calls back on
-// every change of value by mouse or arrow key, and only then. A step of 0.1
+// every change of value by mouse or arrow key, and only then. The step (0.1)
 // makes the toolkit round user-set values to it and show one decimal.
 Fl_Value_Slider* make_slider(const SliderSetup& setup) {
-    auto* slider = new Fl_Value_Slider(setup.x, setup.y, setup.w, 21, setup.label);
+    auto* slider = new Fl_Value_Slider(setup.x, setup.y, setup.w, 21, setup.control.label);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->box(FL_PLASTIC_THIN_UP_BOX);
     slider->labelsize(CONTROL_LABEL_SIZE);
-    slider->minimum(setup.minimum);
-    slider->maximum(setup.maximum);
-    slider->step(0.1);
-    slider->value(setup.initial);
+    slider->minimum(setup.control.minimum);
+    slider->maximum(setup.control.maximum);
+    slider->step(setup.control.step);
+    slider->value(setup.control.initial);
     slider->textsize(9);
     slider->callback(setup.callback);
     slider->align(FL_ALIGN_TOP_LEFT);
@@ -55,8 +55,8 @@ Fl_Value_Slider* make_slider(const SliderSetup& setup) {
 } // namespace
 
 Fl_Double_Window* build_main_window() {
-    // FLTK 1.3 takes labels as UTF-8.
-    auto* window = new Fl_Double_Window(485, 355, "Interferômetro de Michelson");
+    // FLTK takes labels as UTF-8.
+    auto* window = new Fl_Double_Window(485, 355, CONTROLS.title);
     // The desktop groups the window with its launcher by this class
     // (WM_CLASS "michelson", "Michelson") and shows the same icon; the window
     // keeps a copy of the image.
@@ -64,15 +64,11 @@ Fl_Double_Window* build_main_window() {
     const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
     window->icon(&icon);
 
-    // Initial wavelengths: the sodium D lines.
-    wavelength_a_slider =
-        make_slider({8, 18, 470, "Comprimento de onda A (nm)", 380, 780, 589.0, wavelength_a_cb});
-    wavelength_b_slider =
-        make_slider({8, 57, 470, "Comprimento de onda B (nm)", 380, 780, 589.6, wavelength_b_cb});
-    micrometer_slider =
-        make_slider({8, 99, 420, "Leitura do micrômetro (µm)", 0, 7000, 0, micrometer_cb});
+    wavelength_a_slider = make_slider({8, 18, 470, CONTROLS.wavelength_a, wavelength_a_cb});
+    wavelength_b_slider = make_slider({8, 57, 470, CONTROLS.wavelength_b, wavelength_b_cb});
+    micrometer_slider = make_slider({8, 99, 420, CONTROLS.micrometer, micrometer_cb});
 
-    motor_button = new Fl_Button(433, 100, 45, 20, "Motor");
+    motor_button = new Fl_Button(433, 100, 45, 20, CONTROLS.motor.label);
     motor_button->type(FL_TOGGLE_BUTTON);
     motor_button->box(FL_PLASTIC_THIN_UP_BOX);
     motor_button->labelsize(CONTROL_LABEL_SIZE);
@@ -83,12 +79,14 @@ Fl_Double_Window* build_main_window() {
     // frame, as it owns every widget created inside it, which the analyzer
     // cannot see.
     // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-    auto* frame = new Fl_Box(140, 139, 204, 204);
+    constexpr int FRAME = 2;
+    auto* frame = new Fl_Box(142 - FRAME, 141 - FRAME, CONTROLS.image_side + 2 * FRAME,
+                             CONTROLS.image_side + 2 * FRAME);
     frame->box(FL_ENGRAVED_BOX);
     frame->color(FL_FOREGROUND_COLOR);
     frame->selection_color(FL_FOREGROUND_COLOR);
 
-    fringe_view = new Fl_FastImage(142, 141, 200, 200);
+    fringe_view = new Fl_FastImage(142, 141, CONTROLS.image_side, CONTROLS.image_side);
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
     // No resizable widget: the toolkit fixes the window's size.

@@ -2,6 +2,7 @@
 // through the toolkit's own calls and event loop; no display is opened.
 
 #include "Fl_FastImage.h"
+#include "controls.h"
 #include "expected_fringes.h"
 #include "main_window.h"
 #include "motor.h"
@@ -23,13 +24,15 @@
 
 namespace {
 
+constexpr int SIDE = CONTROLS.image_side;
+
 std::vector<std::uint8_t> displayed_pixels() {
-    return {fringe_view->pixels, fringe_view->pixels + 200 * 200 * 4};
+    return {fringe_view->pixels, fringe_view->pixels + SIDE * SIDE * 4};
 }
 
 std::vector<std::uint8_t> expected_pixels() {
     return expected::fringe_image(wavelength_a_slider->value(), wavelength_b_slider->value(),
-                                  micrometer_slider->value(), 200, 200);
+                                  micrometer_slider->value(), SIDE, SIDE);
 }
 
 // Runs the event loop until `condition` holds; false after a generous time-out.
@@ -66,10 +69,10 @@ class MainWindow : public ::testing::Test {
     void SetUp() override {
         Fl::remove_timeout(motor_tick, nullptr);
         motor_button->value(0);
-        wavelength_a_slider->value(589.0);
-        wavelength_b_slider->value(589.6);
-        micrometer_slider->value(0);
-        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+        wavelength_a_slider->value(CONTROLS.wavelength_a.initial);
+        wavelength_b_slider->value(CONTROLS.wavelength_b.initial);
+        micrometer_slider->value(CONTROLS.micrometer.initial);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
     }
 
     void TearDown() override { Fl::remove_timeout(motor_tick, nullptr); }
@@ -84,32 +87,31 @@ std::vector<double> MainWindow::initial_values;
 TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
     EXPECT_EQ(window->w(), 485);
     EXPECT_EQ(window->h(), 355);
-    EXPECT_STREQ(window->label(), "Interfer\xC3\xB4metro de Michelson");
+    EXPECT_STREQ(window->label(), CONTROLS.title);
     EXPECT_EQ(window->resizable(), nullptr);
     ASSERT_EQ(window->children(), 6);
 
+    // Each slider as the table of controls has it.
     const struct {
         Fl_Value_Slider* slider;
         int x, y, w;
-        const char* label;
-        double minimum, maximum;
+        const SliderControl& control;
         Fl_Callback* callback;
     } sliders[] = {
-        {wavelength_a_slider, 8, 18, 470, "Comprimento de onda A (nm)", 380, 780, wavelength_a_cb},
-        {wavelength_b_slider, 8, 57, 470, "Comprimento de onda B (nm)", 380, 780, wavelength_b_cb},
-        {micrometer_slider, 8, 99, 420, "Leitura do micr\xC3\xB4metro (\xC2\xB5m)", 0, 7000,
-         micrometer_cb},
+        {wavelength_a_slider, 8, 18, 470, CONTROLS.wavelength_a, wavelength_a_cb},
+        {wavelength_b_slider, 8, 57, 470, CONTROLS.wavelength_b, wavelength_b_cb},
+        {micrometer_slider, 8, 99, 420, CONTROLS.micrometer, micrometer_cb},
     };
     for (int i = 0; i < 3; ++i) {
         const auto& s = sliders[i];
-        SCOPED_TRACE(s.label);
+        SCOPED_TRACE(s.control.label);
         EXPECT_EQ(window->child(i), s.slider);
         EXPECT_EQ(std::vector({s.slider->x(), s.slider->y(), s.slider->w(), s.slider->h()}),
                   std::vector({s.x, s.y, s.w, 21}));
-        EXPECT_STREQ(s.slider->label(), s.label);
-        EXPECT_EQ(s.slider->minimum(), s.minimum);
-        EXPECT_EQ(s.slider->maximum(), s.maximum);
-        EXPECT_EQ(s.slider->step(), 0.1);
+        EXPECT_STREQ(s.slider->label(), s.control.label);
+        EXPECT_EQ(s.slider->minimum(), s.control.minimum);
+        EXPECT_EQ(s.slider->maximum(), s.control.maximum);
+        EXPECT_EQ(s.slider->step(), s.control.step);
         EXPECT_EQ(s.slider->callback(), s.callback);
         EXPECT_EQ(s.slider->when(), FL_WHEN_CHANGED);
         EXPECT_EQ(s.slider->type(), FL_HOR_NICE_SLIDER);
@@ -119,11 +121,13 @@ TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
         EXPECT_EQ(s.slider->textsize(), 9);
     }
 
-    // The sodium D lines at reading 0, the motor off.
-    EXPECT_EQ(initial_values, std::vector<double>({589.0, 589.6, 0, 0}));
+    // The table's start values, the motor off.
+    EXPECT_EQ(initial_values,
+              std::vector<double>({CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
+                                   CONTROLS.micrometer.initial, 0}));
 
     EXPECT_EQ(window->child(3), motor_button);
-    EXPECT_STREQ(motor_button->label(), "Motor");
+    EXPECT_STREQ(motor_button->label(), CONTROLS.motor.label);
     EXPECT_EQ(motor_button->type(), FL_TOGGLE_BUTTON);
     EXPECT_EQ(motor_button->when(), FL_WHEN_RELEASE);
     EXPECT_EQ(motor_button->callback(), motor_cb);
@@ -135,16 +139,18 @@ TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
     EXPECT_EQ(frame->box(), FL_ENGRAVED_BOX);
     EXPECT_EQ(frame->color(), 0u);
     EXPECT_EQ(std::vector({frame->x(), frame->y(), frame->w(), frame->h()}),
-              std::vector({140, 139, 204, 204}));
+              std::vector({140, 139, SIDE + 4, SIDE + 4}));
 
     EXPECT_EQ(window->child(5), fringe_view);
     EXPECT_EQ(std::vector({fringe_view->x(), fringe_view->y(), fringe_view->w(), fringe_view->h()}),
-              std::vector({142, 141, 200, 200}));
+              std::vector({142, 141, SIDE, SIDE}));
 }
 
-TEST_F(MainWindow, InitialSettingsAreTheSodiumDoubletAtReadingZero) {
+TEST_F(MainWindow, InitialSettingsAreTheTablesStartValues) {
     update_fringes();
-    EXPECT_EQ(displayed_pixels(), expected::fringe_image(589.0, 589.6, 0, 200, 200));
+    EXPECT_EQ(displayed_pixels(),
+              expected::fringe_image(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
+                                     CONTROLS.micrometer.initial, SIDE, SIDE));
 }
 
 TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
@@ -158,7 +164,7 @@ TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
                    {micrometer_slider, 0.1}};
     for (const auto& change : changes) {
         SCOPED_TRACE(change.slider->label());
-        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
         change.slider->value(change.value);
         change.slider->do_callback();
         EXPECT_EQ(displayed_pixels(), expected_pixels());
@@ -171,12 +177,12 @@ TEST_F(MainWindow, MotorTicksAddExactStepsWithoutRoundingOrClamping) {
         motor_tick(nullptr);
         EXPECT_EQ(micrometer_slider->value(), expected::reading_after_steps(0, tick));
     }
-    EXPECT_NEAR(micrometer_slider->value(), 1.28, 1e-12);
+    EXPECT_NEAR(micrometer_slider->value(), 10 * MOTOR_STEP, 1e-12);
     EXPECT_EQ(displayed_pixels(), expected_pixels());
 
     micrometer_slider->value(6999.9);
     motor_tick(nullptr);
-    EXPECT_EQ(micrometer_slider->value(), 6999.9 + 0.128);
+    EXPECT_EQ(micrometer_slider->value(), 6999.9 + MOTOR_STEP);
     EXPECT_EQ(displayed_pixels(), expected_pixels());
 }
 
@@ -259,8 +265,10 @@ TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
     fringe_view = real_view;
 
     EXPECT_EQ(micrometer_slider->value(), sum);
-    EXPECT_NEAR(micrometer_slider->value(), 128000, 1e-3);
-    EXPECT_EQ(small_pixels, expected::fringe_image(589.0, 589.6, micrometer_slider->value(), 2, 2));
+    EXPECT_NEAR(micrometer_slider->value(), 1e6 * MOTOR_STEP, 1e-3);
+    EXPECT_EQ(small_pixels,
+              expected::fringe_image(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
+                                     micrometer_slider->value(), 2, 2));
     update_fringes();
     EXPECT_EQ(displayed_pixels(), expected_pixels());
     if (resident_after_warm_up < 0 || resident_at_end < 0) {
@@ -327,11 +335,11 @@ TEST_F(MainWindow, RendererFillsTheBufferAtItsOwnSizeAfterAResize) {
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
         fringe_view->resize(142, 141, w, h);
-        std::memset(fringe_view->pixels, 0xAB, 200 * 200 * 4);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
         update_fringes();
         EXPECT_EQ(displayed_pixels(), expected_pixels());
     }
-    fringe_view->resize(142, 141, 200, 200);
+    fringe_view->resize(142, 141, SIDE, SIDE);
 }
 
 } // namespace

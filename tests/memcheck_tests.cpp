@@ -60,7 +60,8 @@ class UnderMemcheck : public xsession::ProgramWindow {
 };
 
 TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
-    ASSERT_TRUE(display_shows(expected_display(589.0, 589.6, 0)));
+    ASSERT_TRUE(display_shows(
+        expected_display(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0)));
     // Every slider by key, then one by mouse.
     for (const char* key : {"Right", "Tab", "Left", "Tab", "Right"}) {
         client->key(key);
@@ -88,7 +89,8 @@ class PlantedErrorsUnderMemcheck : public UnderMemcheck {
 };
 
 TEST_F(PlantedErrorsUnderMemcheck, AreReportedThroughTheSuppressions) {
-    ASSERT_TRUE(display_shows(expected_display(589.0, 589.6, 0)));
+    ASSERT_TRUE(display_shows(
+        expected_display(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0)));
     // The errors come with a timeout soon after the start; the report of
     // the unwritten value is written as it happens.
     EXPECT_TRUE(xsession::wait_until(

@@ -19,8 +19,9 @@ namespace {
 
 using xsession::Image;
 
-constexpr double A0 = 589.0;
-constexpr double B0 = 589.6;
+// The start values.
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
 
 // An image scaled up by a whole factor, each pixel a square block.
 Image blocks(const Image& image, int factor) {

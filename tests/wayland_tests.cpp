@@ -25,6 +25,10 @@ namespace {
 
 using xsession::Image;
 
+// The start values.
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
+
 Image expected_display(double nm_a, double nm_b, double reading) {
     const auto pixels =
         expected::fringe_image(nm_a, nm_b, reading, xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
@@ -105,13 +109,13 @@ TEST_P(OnWayland, IsANativeWindowNamedForItsDesktopEntry) {
     EXPECT_EQ(view.title, "Interfer\xC3\xB4metro de Michelson");
     EXPECT_EQ(view.content.w, xsession::WINDOW_W);
     EXPECT_EQ(view.content.h, xsession::WINDOW_H);
-    EXPECT_TRUE(shows(589.0, 589.6, 0));
+    EXPECT_TRUE(shows(A0, B0, 0));
 }
 
 TEST_P(OnWayland, KeysStepTheFocusedSliderAndTheImageFollows) {
-    ASSERT_TRUE(shows(589.0, 589.6, 0));
+    ASSERT_TRUE(shows(A0, B0, 0));
     sway->key("Right");
-    EXPECT_TRUE(shows(589.1, 589.6, 0));
+    EXPECT_TRUE(shows(589.1, B0, 0));
     sway->key("Tab");
     sway->key("Left");
     EXPECT_TRUE(shows(589.1, 589.5, 0));

@@ -16,8 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using xsession::expected_display;
 
-constexpr double A0 = 589.0;
-constexpr double B0 = 589.6;
+// The start values.
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
 
 #if MICHELSON_UNDER_WINE
 // Wine writes the title into WM_NAME in Latin-1, and names the window's

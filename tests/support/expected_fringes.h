@@ -5,6 +5,8 @@
 // compare against. It must use the same double operations in the same order
 // as the program, since every byte is compared.
 
+#include "controls.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -72,12 +74,12 @@ inline std::vector<std::uint8_t> fringe_image(double nm_a, double nm_b, double r
     return image;
 }
 
-// The reading after `steps` motor steps of 0.128 from `start`, summed one
-// step at a time as the motor does.
+// The reading after `steps` motor steps from `start`, summed one step at a
+// time as the motor does.
 inline double reading_after_steps(double start, int steps) {
     double reading = start;
     for (int i = 0; i < steps; ++i) {
-        reading += 0.128;
+        reading += CONTROLS.motor.step;
     }
     return reading;
 }

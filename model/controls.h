@@ -1,0 +1,44 @@
+#pragma once
+
+// The simulator's controls, as the window and the web page both show them:
+// their texts (UTF-8), ranges, steps and start values, the motor's step and
+// period, and the image's size. Plain data, no toolkit: the window is built
+// from it, the page is written from it, and the tests compare both with it.
+
+struct SliderControl {
+    const char* label;
+    double minimum;
+    double maximum;
+    // Values set by hand are rounded to it; it also sets the value box's
+    // decimals.
+    double step;
+    double initial;
+};
+
+struct MotorControl {
+    const char* label;
+    // Added to the micrometer's reading every period, neither rounded to
+    // the slider's step nor kept within its range.
+    double step;
+    double period_seconds;
+};
+
+struct ControlTable {
+    const char* title;
+    SliderControl wavelength_a; // nm
+    SliderControl wavelength_b; // nm
+    SliderControl micrometer;   // micrometre of reading
+    MotorControl motor;
+    int image_side; // pixels, square
+};
+
+// The sodium D lines at the start, and a motor of 1.28 micrometre of
+// reading per second.
+inline constexpr ControlTable CONTROLS{
+    "Interferômetro de Michelson",
+    {"Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
+    {"Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
+    {"Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+    {"Motor", 0.128, 0.1},
+    200,
+};
