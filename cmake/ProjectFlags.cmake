@@ -3,8 +3,12 @@
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
-check_pie_supported()
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Position-independent executables for address-space layout randomisation;
+# WebAssembly has no such layout, and its build takes no -fPIE or -pie.
+if(NOT EMSCRIPTEN)
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
 
 option(MICHELSON_MAP_BUILD_PATHS
        "Record source and build paths as . and build in binaries, so that they do not depend on where the tree lies"

@@ -20,6 +20,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 emcmake cmake -S . -B "$build/build" -DCMAKE_BUILD_TYPE=Release -DMICHELSON_MAP_BUILD_PATHS=ON \
     -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
+# Only this version's page: an earlier version's stays out of dist/.
+rm -rf "$build/build/web/dist"
 cmake --build "$build/build" -j "$(nproc)"
 rm -rf "$build/dist"
 mkdir -p "$build/dist"

@@ -1,59 +1,66 @@
-// The page's entry into the model: the same renderer as the desktop program,
-// plus the two pieces of the window's slider behaviour that a browser does
-// differently (C's rounding of the read-out, and the valuator's step
-// arithmetic). Only glue: the physics and the colours stay in model/.
+// The page's entry into the model: the same renderer and the same table of
+// controls as the desktop program, plus the two pieces of the window's slider
+// behaviour that a browser does differently (C's rounding of the read-out,
+// and the valuator's step arithmetic). Only glue: the physics, the colours
+// and the controls' values stay in model/.
 
+#include "controls.h"
+#include "controls_json.h"
 #include "fringe_model.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
-constexpr int IMAGE_SIDE = 200;
+constexpr int SIDE = CONTROLS.image_side;
+constexpr const SliderControl* SLIDERS[] = {&CONTROLS.wavelength_a, &CONTROLS.wavelength_b,
+                                            &CONTROLS.micrometer};
+constexpr int SLIDER_COUNT = sizeof SLIDERS / sizeof SLIDERS[0];
 
 // Clamps to the range. Adding 0 turns a negative zero, which a small
 // negative value rounds to, into 0: the read-out never shows "-0.0".
-double clamp(double value, double minimum, double maximum) {
-    return std::fmin(std::fmax(value, minimum), maximum) + 0.0;
+double clamp(double value, const SliderControl& slider) {
+    return std::fmin(std::fmax(value, slider.minimum), slider.maximum) + 0.0;
 }
 
-// The window's sliders step by 0.1, which the toolkit keeps as the fraction
-// 1/10 and applies as rint(value * 10) / 10.
-constexpr double STEPS_PER_UNIT = 10;
+// The window's valuator keeps its step as a fraction, 1/10 for 0.1, and
+// rounds a value as rint(value * 10) / 10.
+double steps_per_unit(const SliderControl& slider) { return std::rint(1 / slider.step); }
+
+const SliderControl& slider_at(int index) {
+    return *SLIDERS[index >= 0 && index < SLIDER_COUNT ? index : 0];
+}
 
 FringeRenderer& renderer() {
-    static FringeRenderer instance(IMAGE_SIDE, IMAGE_SIDE);
+    static FringeRenderer instance(SIDE, SIDE);
     return instance;
 }
 
-unsigned char image[IMAGE_SIDE * IMAGE_SIDE * BYTES_PER_PIXEL];
+unsigned char image[SIDE * SIDE * BYTES_PER_PIXEL];
 char readout[64];
 
 } // namespace
 
 extern "C" {
 
-int michelson_image_side() { return IMAGE_SIDE; }
+// The table of controls as JSON text, for the page and its build.
+const char* michelson_controls() {
+    static const std::string text = controls_json(CONTROLS);
+    return text.c_str();
+}
 
 // Renders the image for the settings and returns its address in the
-// module's memory: IMAGE_SIDE^2 pixels of red, green, blue and alpha. The
-// model leaves the fourth byte 0; a canvas reads it as opacity, so it is set
-// to opaque here.
+// module's memory: SIDE^2 pixels of red, green, blue and alpha. The model
+// leaves the fourth byte 0; a canvas reads it as opacity, so it is set to
+// opaque here.
 unsigned char* michelson_render(double wavelength_a_nm, double wavelength_b_nm,
                                 double micrometer_reading) {
     renderer().render({wavelength_a_nm, wavelength_b_nm, micrometer_reading}, image);
     for (int i = BYTES_PER_PIXEL - 1; i < static_cast<int>(sizeof image); i += BYTES_PER_PIXEL) {
         image[i] = 255;
     }
-    return image;
-}
-
-// The model's own bytes, fourth byte included, for comparing with the
-// native renderer.
-unsigned char* michelson_render_model_bytes(double wavelength_a_nm, double wavelength_b_nm,
-                                            double micrometer_reading) {
-    renderer().render({wavelength_a_nm, wavelength_b_nm, micrometer_reading}, image);
     return image;
 }
 
@@ -64,16 +71,20 @@ const char* michelson_format_reading(double value) {
     return readout;
 }
 
-// A value set by the user, as the slider keeps it: rounded to the step,
-// then clamped to the range.
-double michelson_slider_value(double value, double minimum, double maximum) {
-    return clamp(std::rint(value * STEPS_PER_UNIT) / STEPS_PER_UNIT, minimum, maximum);
+// A value set by the user on slider `index` (0, 1, 2: A, B, micrometer), as
+// the slider keeps it: rounded to the step, then clamped to the range.
+double michelson_slider_value(int index, double value) {
+    const SliderControl& slider = slider_at(index);
+    const double units = steps_per_unit(slider);
+    return clamp(std::rint(value * units) / units, slider);
 }
 
-// An arrow key on the slider: one step from the value rounded to the step,
-// then clamped. A reading the motor has carried past the end therefore
-// comes back to the end with either key.
-double michelson_slider_key(double value, int steps, double minimum, double maximum) {
-    return clamp((std::rint(value * STEPS_PER_UNIT) + steps) / STEPS_PER_UNIT, minimum, maximum);
+// `steps` arrow keys on slider `index`: steps from the value rounded to the
+// step, then clamped. A reading the motor has carried past the end
+// therefore comes back to the end with either key.
+double michelson_slider_key(int index, double value, int steps) {
+    const SliderControl& slider = slider_at(index);
+    const double units = steps_per_unit(slider);
+    return clamp((std::rint(value * units) + steps) / units, slider);
 }
 }

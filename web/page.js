@@ -1,43 +1,67 @@
 // The page's glue, as app/ is the window's: it keeps the three readings,
 // hands them to the model compiled to WebAssembly and puts the model's bytes
-// on the canvas. Nothing here computes a pixel.
+// on the canvas. Nothing here computes a pixel, and the controls' texts,
+// ranges, steps, start values and the motor come from the model's table of
+// controls. Until it runs, the page shows a message where the image goes
+// and its controls are disabled.
 (function () {
   'use strict';
 
-  // The motor turns the micrometer by this much (um) each period (ms).
-  const MOTOR_STEP = 0.128;
-  const MOTOR_PERIOD_MS = 100;
+  const SLIDER_IDS = ['wavelength-a', 'wavelength-b', 'micrometer'];
+  // The address's names for the three readings: #a=632.8&b=543.5&m=100.
+  const ADDRESS_KEYS = ['a', 'b', 'm'];
+  // While the settings change, the address follows them at most this often
+  // (Safari allows 100 changes of the address in 30 s).
+  const ADDRESS_INTERVAL_MS = 1000;
+  // A step button held down repeats: first after this, then every period.
+  const HOLD_DELAY_MS = 400;
+  const HOLD_PERIOD_MS = 80;
+  // Keys that step a focused slider, and by how many steps: all with the
+  // window's arithmetic, never the browser's own.
+  const KEY_STEPS = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -10,
+                      PageUp: 10 };
+  // A plain decimal number, as a teacher would type it into the address.
+  // Each part can match in one way only, so a long number is read in
+  // linear time.
+  const DECIMAL = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/;
+  const MESSAGES = {
+    noWasm: 'Este navegador não executa WebAssembly, de que a simulação precisa. Abra esta ' +
+            'página em um navegador atual (Chrome, Edge, Firefox ou Safari).',
+    blocked: 'A configuração desta página bloqueou o WebAssembly, de que a simulação precisa: ' +
+             'a política de segurança do site não o permite. Abra o arquivo da página ' +
+             'diretamente, ou peça a quem cuida do site que permita \'wasm-unsafe-eval\'.',
+  };
 
-  // Each slider keeps its reading as a number of its own: the motor carries
-  // the micrometer past its scale's end, where a range input would clamp.
-  const sliders = [
-    { id: 'wavelength-a', key: 'a', minimum: 380, maximum: 780, reading: 589.0 },
-    { id: 'wavelength-b', key: 'b', minimum: 380, maximum: 780, reading: 589.6 },
-    { id: 'micrometer', key: 'm', minimum: 0, maximum: 7000, reading: 0 },
-  ];
-  const micrometer = sliders[2];
   const canvas = document.getElementById('fringes');
+  const message = document.getElementById('message');
   const motorButton = document.getElementById('motor');
 
-  function showUnsupported() {
+  // The page's state for whoever drives it: "true" once running, "false"
+  // once it has given up.
+  function showMessage(text) {
+    message.textContent = text;
+    message.hidden = false;
     canvas.hidden = true;
-    document.getElementById('unsupported').hidden = false;
-    for (const slider of sliders) {
-      document.getElementById(slider.id).disabled = true;
-    }
-    motorButton.disabled = true;
+    document.documentElement.dataset.ready = 'false';
   }
-
-  if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function') {
-    showUnsupported();
-    return;
-  }
-
-  // A plain decimal number, as a teacher would type it into the address.
-  const DECIMAL = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/;
 
   function start(model) {
-    const side = model._michelson_image_side();
+    const controls = JSON.parse(model.UTF8ToString(model._michelson_controls()));
+    const side = controls.image_side;
+    const periodMs = controls.motor.period_seconds * 1000;
+    // Each slider keeps its reading as a number of its own: the motor
+    // carries the micrometer past its scale's end, where a range input would
+    // clamp.
+    const sliders = SLIDER_IDS.map((id, index) => ({
+      index,
+      key: ADDRESS_KEYS[index],
+      control: controls.sliders[index],
+      reading: controls.sliders[index].initial,
+      input: document.getElementById(id),
+      readout: document.getElementById(`${id}-value`),
+      buttons: [document.getElementById(`${id}-down`), document.getElementById(`${id}-up`)],
+    }));
+    const micrometer = sliders[2];
     const context = canvas.getContext('2d');
     const image = context.createImageData(side, side);
     const imageBytes = side * side * 4;
@@ -49,9 +73,42 @@
       context.putImageData(image, 0, 0);
     }
 
+    const format = (reading) => model.UTF8ToString(model._michelson_format_reading(reading));
+
+    // The read-out is what a screen reader says for the slider too, also
+    // past the scale's end, where the knob stays at 7000. The read-out
+    // itself is not a live region: the motor changes it ten times a second.
     function show(slider) {
+      const text = format(slider.reading);
       slider.input.value = String(slider.reading);
-      slider.output.value = model.UTF8ToString(model._michelson_format_reading(slider.reading));
+      slider.input.setAttribute('aria-valuetext', text);
+      slider.readout.textContent = text;
+    }
+
+    // The address follows the settings, without a history entry for each,
+    // so that a copied address opens what the student sees: at most once an
+    // interval while they change, and at once when they come to rest.
+    let lastWrite = -Infinity;
+    let pendingWrite = null;
+    function writeAddress() {
+      window.clearTimeout(pendingWrite);
+      pendingWrite = null;
+      lastWrite = performance.now();
+      const address = '#' + sliders.map((s) => `${s.key}=${format(s.reading)}`).join('&');
+      if (window.location.hash !== address) {
+        try {
+          window.history.replaceState(window.history.state, '', address);
+        } catch (error) {
+          // A browser that refuses (too many changes) keeps the old address.
+        }
+      }
+    }
+    function settingsChanged() {
+      if (pendingWrite === null) {
+        pendingWrite = window.setTimeout(writeAddress,
+                                         Math.max(0, lastWrite + ADDRESS_INTERVAL_MS -
+                                                     performance.now()));
+      }
     }
 
     // A changed reading redraws the image; an unchanged one does nothing.
@@ -62,68 +119,179 @@
       slider.reading = reading;
       show(slider);
       draw();
+      settingsChanged();
     }
 
-    // Start values from the address, such as #a=632.8&b=543.5&m=100: each
-    // rounded to the step and clamped as the slider would; anything else is
-    // ignored.
-    const parameters = new URLSearchParams(window.location.hash.replace(/^#/, ''));
-    for (const slider of sliders) {
-      const text = parameters.get(slider.key);
-      if (text !== null && DECIMAL.test(text) && Number.isFinite(Number(text))) {
-        slider.reading =
-          model._michelson_slider_value(Number(text), slider.minimum, slider.maximum);
+    // The readings in the address, such as #a=632.8&b=543.5&m=100, each
+    // rounded to the step and clamped as the slider would; a reading not
+    // given is the start value, and anything else is ignored. At load and
+    // whenever the address changes.
+    function applyAddress() {
+      const parameters = new URLSearchParams(window.location.hash.replace(/^#/, ''));
+      for (const slider of sliders) {
+        const text = (parameters.get(slider.key) ?? '').trim();
+        slider.reading = DECIMAL.test(text) && Number.isFinite(Number(text))
+          ? model._michelson_slider_value(slider.index, Number(text))
+          : slider.control.initial;
+        show(slider);
       }
+      draw();
+    }
+
+    // Steps one at a time, each from the value rounded to the step and then
+    // clamped, as that many presses of Left or Right.
+    function step(slider, steps) {
+      let reading = slider.reading;
+      for (let i = 0; i < Math.abs(steps); ++i) {
+        reading = model._michelson_slider_key(slider.index, reading, Math.sign(steps));
+      }
+      setReading(slider, reading);
     }
 
     for (const slider of sliders) {
-      slider.input = document.getElementById(slider.id);
-      slider.output = document.getElementById(slider.id + '-value');
-      show(slider);
-      slider.input.addEventListener('input', function () {
-        setReading(slider, Number(slider.input.value));
+      slider.input.addEventListener('input', () => {
+        setReading(slider, model._michelson_slider_value(slider.index,
+                                                         Number(slider.input.value)));
       });
-      // Left and Right step from the reading itself, as the window's
-      // slider does, so that they also bring a reading the motor has
-      // carried past the end back to it; a range input at its end would
-      // ignore the key.
-      slider.input.addEventListener('keydown', function (event) {
-        const steps = { ArrowLeft: -1, ArrowRight: 1 }[event.key];
-        if (steps === undefined || event.altKey || event.ctrlKey || event.metaKey) {
+      // Let go by mouse or finger: the address is the settings at once.
+      slider.input.addEventListener('pointerup', writeAddress);
+      slider.input.addEventListener('keydown', (event) => {
+        if (event.altKey || event.ctrlKey || event.metaKey) {
           return;
         }
-        event.preventDefault();
-        setReading(slider, model._michelson_slider_key(slider.reading, steps, slider.minimum,
-                                                       slider.maximum));
+        // Every key steps from the reading itself, as the window's slider
+        // does, so a reading the motor has carried past the end comes back
+        // to it; a range input at its end would ignore the key.
+        if (event.key in KEY_STEPS) {
+          event.preventDefault();
+          step(slider, KEY_STEPS[event.key]);
+        } else if (event.key === 'Home' || event.key === 'End') {
+          event.preventDefault();
+          setReading(slider, event.key === 'Home' ? slider.control.minimum
+            : slider.control.maximum);
+        }
+      });
+      // The step buttons of touch screens: a tap is Left or Right, and a
+      // button held down repeats until it is let go.
+      slider.buttons.forEach((button) => {
+        const steps = Number(button.dataset.steps);
+        let repeat = null;
+        const stop = () => {
+          if (repeat !== null) {
+            window.clearTimeout(repeat);
+            repeat = null;
+            writeAddress();
+          }
+        };
+        const repeatAfter = (delay) => {
+          repeat = window.setTimeout(() => {
+            step(slider, steps);
+            repeatAfter(HOLD_PERIOD_MS);
+          }, delay);
+        };
+        button.addEventListener('pointerdown', (event) => {
+          if (event.button !== 0 || repeat !== null) {
+            return;
+          }
+          event.preventDefault();
+          step(slider, steps);
+          repeatAfter(HOLD_DELAY_MS);
+        });
+        for (const name of ['pointerup', 'pointercancel', 'pointerleave']) {
+          button.addEventListener(name, stop);
+        }
+        // Enter or Space on a focused button: one step.
+        button.addEventListener('click', (event) => {
+          if (event.detail === 0) {
+            step(slider, steps);
+            writeAddress();
+          }
+        });
       });
     }
 
-    // One chain of ticks at most: switching on while the last tick of an
-    // earlier run is still pending lets that tick carry on. Switching off
-    // cancels nothing, so the pending tick takes one more step.
-    let pendingTick = null;
-    function motorTick() {
-      pendingTick = null;
-      // Neither clamped nor rounded: the motor turns on past the scale.
-      micrometer.reading += MOTOR_STEP;
+    // The motor takes a step of the table's size every period, each its own
+    // addition, neither clamped nor rounded: it turns on past the scale.
+    // Its ticks keep time with the clock from the moment it was switched
+    // on, so delays do not add up; where the browser ran the timer late (a
+    // busy page, a hidden tab), the steps missed are taken at the next tick,
+    // as the window would have taken them. One chain of ticks at most:
+    // switching on while the last tick of an earlier run is still pending
+    // lets that tick carry on. Switching off cancels nothing, so the pending
+    // tick takes one more step.
+    let chain = null;
+    const motorOn = () => motorButton.getAttribute('aria-pressed') === 'true';
+    function scheduleTick() {
+      const due = chain.start + (chain.steps + 1) * periodMs;
+      chain.timer = window.setTimeout(tick, Math.max(0, due - performance.now()));
+    }
+    function advance(steps) {
+      for (let i = 0; i < steps; ++i) {
+        micrometer.reading += controls.motor.step;
+      }
+      chain.steps += steps;
       show(micrometer);
       draw();
-      if (motorButton.getAttribute('aria-pressed') === 'true') {
-        pendingTick = window.setTimeout(motorTick, MOTOR_PERIOD_MS);
-      }
     }
-    motorButton.addEventListener('click', function () {
-      const on = motorButton.getAttribute('aria-pressed') !== 'true';
+    function stepsDue() {
+      return Math.floor((performance.now() - chain.start) / periodMs) - chain.steps;
+    }
+    function tick() {
+      if (!motorOn()) {
+        advance(1);
+        chain = null;
+        writeAddress();
+        return;
+      }
+      advance(Math.max(1, stepsDue()));
+      settingsChanged();
+      scheduleTick();
+    }
+    motorButton.addEventListener('click', () => {
+      const on = !motorOn();
       motorButton.setAttribute('aria-pressed', String(on));
-      if (on && pendingTick === null) {
-        pendingTick = window.setTimeout(motorTick, MOTOR_PERIOD_MS);
+      if (on && chain === null) {
+        chain = { start: performance.now(), steps: 0, timer: null };
+        scheduleTick();
+      }
+    });
+    // Back in view, the motor catches up at once rather than at its next
+    // tick, which a browser may hold back for a while.
+    document.addEventListener('visibilitychange', () => {
+      if (!document.hidden && chain !== null && motorOn() && stepsDue() > 0) {
+        window.clearTimeout(chain.timer);
+        advance(stepsDue());
+        scheduleTick();
       }
     });
 
-    draw();
+    // Exact blocks of device pixels at a whole device pixel ratio, smooth at
+    // a fractional one; again whenever the ratio changes (zoom, or the
+    // window moved to another screen).
+    let ratioQuery = null;
+    function followRatio() {
+      const ratio = window.devicePixelRatio;
+      canvas.classList.toggle('whole-ratio', Number.isInteger(ratio));
+      ratioQuery?.removeEventListener('change', followRatio);
+      ratioQuery = window.matchMedia(`(resolution: ${ratio}dppx)`);
+      ratioQuery.addEventListener('change', followRatio);
+    }
+
+    applyAddress();
+    window.addEventListener('hashchange', applyAddress);
+    followRatio();
+    for (const element of document.querySelectorAll('input, button')) {
+      element.disabled = false;
+    }
+    message.hidden = true;
+    canvas.hidden = false;
     document.documentElement.dataset.ready = 'true';
   }
 
+  if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function') {
+    showMessage(MESSAGES.noWasm);
+    return;
+  }
   // The module's WebAssembly lies in the page as base64, so that nothing is
   // fetched, not even from a data: address, which a strict school server's
   // content policy might refuse.
@@ -135,8 +303,12 @@
       wasmBinary[i] = text.charCodeAt(i);
     }
   } catch (error) {
-    showUnsupported();
+    showMessage(MESSAGES.noWasm);
     return;
   }
-  createMichelsonModule({ wasmBinary: wasmBinary }).then(start, showUnsupported);
+  // The browser has WebAssembly; where the module cannot start all the
+  // same, the page's environment refused it (a content security policy
+  // without 'wasm-unsafe-eval').
+  createMichelsonModule({ wasmBinary, printErr: () => {} })
+    .then(start, () => showMessage(MESSAGES.blocked));
 })();

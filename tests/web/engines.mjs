@@ -6,6 +6,9 @@
 // drag(from, to), canvasBytes() (the canvas read back by the page itself),
 // and, where the engine reports them, screenshot(clip), problems() (console
 // output, page errors and requests other than the page itself) and close().
+// Where the engine can, it also offers touch (tap, a finger's drag and hold,
+// with a coarse pointer), setViewport, accessibility() (the accessibility
+// tree) and cdp (Chromium's own protocol).
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -44,21 +47,30 @@ const PUPPETEER_ENGINES = {
   },
 };
 
-async function launchPuppeteer(name) {
+// withoutScript: a browser with JavaScript off, which Firefox sets by a
+// preference at its start (its remote protocol cannot switch it per page).
+async function launchPuppeteer(name, { withoutScript = false } = {}) {
   const puppeteer = requireDependency('puppeteer-core');
   const engine = PUPPETEER_ENGINES[name];
-  const browser = await puppeteer.launch({ browser: engine.browser,
-                                           executablePath: engine.executablePath,
-                                           headless: true, args: engine.args });
+  const browser = await puppeteer.launch({
+    browser: engine.browser, executablePath: engine.executablePath, headless: true,
+    args: engine.args,
+    ...(name === 'firefox' && withoutScript ? { extraPrefsFirefox: { 'javascript.enabled': false } }
+      : {}),
+  });
   return {
     name,
     screenshots: true,
     // withoutWasm: as a browser that has no WebAssembly.
+    // withoutScript: with JavaScript off.
     async open(url, { width = 800, height = 600, deviceScaleFactor = 1, isMobile = false,
-                      withoutWasm = false } = {}) {
+                      withoutWasm = false, withoutScript = false } = {}) {
       const page = await browser.newPage();
       if (withoutWasm) {
         await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+      }
+      if (withoutScript && name !== 'firefox') {
+        await page.setJavaScriptEnabled(false);
       }
       const problems = [];
       page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
@@ -73,8 +85,9 @@ async function launchPuppeteer(name) {
       });
       await page.setViewport({ width, height, deviceScaleFactor, isMobile, hasTouch: isMobile });
       await page.goto(url);
-      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true' ||
-                                       !document.getElementById('unsupported').hidden);
+      if (!withoutScript) {
+        await page.waitForFunction(() => document.documentElement.dataset.ready !== undefined);
+      }
       return {
         evaluate: (fn, ...args) => page.evaluate(fn, ...args),
         // The space bar by its key value, which every puppeteer protocol knows.
@@ -95,6 +108,10 @@ async function launchPuppeteer(name) {
         async screenshot(clip) {
           return Buffer.from(await page.screenshot({ clip, type: 'png', captureBeyondViewport: false }));
         },
+        setViewport: (viewport) => page.setViewport(viewport),
+        touch: name === 'chromium' && isMobile ? page.touchscreen : null,
+        accessibility: name === 'chromium' ? () => page.accessibility.snapshot() : null,
+        cdp: name === 'chromium' ? page.createCDPSession() : null,
         problems: () => problems,
         close: () => page.close(),
       };
@@ -105,8 +122,9 @@ async function launchPuppeteer(name) {
 
 // --- WebKitGTK over W3C WebDriver ---------------------------------------
 
-const WEBDRIVER_KEYS = { ArrowLeft: '\uE012', ArrowRight: '\uE014', Tab: '\uE004', Space: '\uE00D',
-                         Shift: '\uE008' };
+const WEBDRIVER_KEYS = { ArrowLeft: '\uE012', ArrowRight: '\uE014', ArrowUp: '\uE013',
+                         ArrowDown: '\uE015', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
+                         Home: '\uE011', Tab: '\uE004', Space: '\uE00D', Shift: '\uE008' };
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -184,7 +202,8 @@ async function launchWebKit() {
       await session('POST', '/url', { url });
       const evaluate = (fn, ...args) =>
         session('POST', '/execute/sync', { script: `return (${fn}).apply(null, arguments);`, args });
-      for (let waited = 0; !(await evaluate(() => document.documentElement.dataset.ready === 'true'));
+      for (let waited = 0;
+        !(await evaluate(() => document.documentElement.dataset.ready !== undefined));
         waited += 50) {
         if (waited > 20000) {
           throw new Error('the page did not get ready');
@@ -224,12 +243,12 @@ async function launchWebKit() {
   };
 }
 
-export function launch(name) {
+export function launch(name, options = {}) {
   if (name === 'webkit') {
     return launchWebKit();
   }
   if (!(name in PUPPETEER_ENGINES)) {
     throw new Error(`unknown engine ${name}: chromium, firefox or webkit`);
   }
-  return launchPuppeteer(name);
+  return launchPuppeteer(name, options);
 }

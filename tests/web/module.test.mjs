@@ -1,11 +1,12 @@
 // The page's WebAssembly module under Node (the engine of Chromium) against
 // the native program: every byte of the image over a table of settings,
-// ends included, and the slider arithmetic against the toolkit's own.
+// ends included, the slider arithmetic against the toolkit's own, and the
+// table of controls.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, describe, it } from 'node:test';
-import { IMAGE_BYTES, MOTOR_STEP, loadModule, motorReading, nativeImages, nativeSliders,
+import { CONTROLS, IMAGE_BYTES, loadModule, motorReading, nativeImages, nativeSliders,
          paths } from './support.mjs';
 
 // A small seeded generator, so that a failure replays.
@@ -41,26 +42,25 @@ describe('the page\'s WebAssembly module', () => {
   let model;
   before(async () => { model = await loadModule(); });
 
-  it('draws the native program\'s bytes for every setting of the table', () => {
+  it('has the desktop program\'s table of controls', () => {
+    assert.deepEqual(JSON.parse(model.UTF8ToString(model._michelson_controls())), CONTROLS);
+  });
+
+  it('draws the native program\'s pixels, opaque, for every setting of the table', () => {
     const table = settingsTable();
     for (let start = 0; start < table.length; start += 100) {
       const chunk = table.slice(start, start + 100);
       const expected = nativeImages(chunk);
       chunk.forEach((settings, i) => {
-        const address = model._michelson_render_model_bytes(...settings);
-        const actual = model.HEAPU8.subarray(address, address + IMAGE_BYTES);
-        assert.ok(Buffer.compare(actual, expected[i]) === 0, `image differs for ${settings}`);
+        const address = model._michelson_render(...settings);
+        const actual = Buffer.from(model.HEAPU8.subarray(address, address + IMAGE_BYTES));
+        // The canvas's opacity in place of the model's fourth byte, 0.
+        const wanted = Buffer.from(expected[i]);
+        for (let at = 3; at < IMAGE_BYTES; at += 4) {
+          wanted[at] = 255;
+        }
+        assert.ok(Buffer.compare(actual, wanted) === 0, `image differs for ${settings}`);
       });
-    }
-  });
-
-  it('hands the canvas the same pixels, opaque', () => {
-    const settings = [632.8, 543.5, 100];
-    const [expected] = nativeImages([settings]);
-    const address = model._michelson_render(...settings);
-    const actual = model.HEAPU8.subarray(address, address + IMAGE_BYTES);
-    for (let i = 0; i < IMAGE_BYTES; i += 4) {
-      assert.deepEqual([...actual.subarray(i, i + 4)], [...expected.subarray(i, i + 3), 255]);
     }
   });
 
@@ -72,9 +72,14 @@ describe('the page\'s WebAssembly module', () => {
       values.push(motorReading(0, k), motorReading(6999.5, k));
       values.push(next(800000) / 100 - 100, next(8000000) / 1000);
     }
+    // Each value on each slider, by its index in the table.
     const rows = [];
+    const indices = [];
     for (const value of values) {
-      rows.push([value, 0, 7000], [value, 380, 780]);
+      CONTROLS.sliders.forEach((slider, index) => {
+        rows.push([value, slider.minimum, slider.maximum]);
+        indices.push(index);
+      });
     }
     const expected = nativeSliders(rows);
     // The toolkit keeps the sign of a zero that a negative value rounds to;
@@ -84,11 +89,10 @@ describe('the page\'s WebAssembly module', () => {
       const why = `${value} in ${minimum}..${maximum}`;
       assert.equal(model.UTF8ToString(model._michelson_format_reading(value)),
                    expected[i].text, why);
-      same(model._michelson_slider_value(value, minimum, maximum), expected[i].set, why);
-      same(model._michelson_slider_key(value, -1, minimum, maximum), expected[i].left, why);
-      same(model._michelson_slider_key(value, 1, minimum, maximum), expected[i].right, why);
+      same(model._michelson_slider_value(indices[i], value), expected[i].set, why);
+      same(model._michelson_slider_key(indices[i], value, -1), expected[i].left, why);
+      same(model._michelson_slider_key(indices[i], value, 1), expected[i].right, why);
     });
-    assert.equal(MOTOR_STEP, 0.128);
   });
 
   it('is the module inside the page, byte for byte', () => {

@@ -8,10 +8,13 @@
 //                             for each, a line with the value box's text, the
 //                             value as the slider keeps it when set by the
 //                             user, and after Left and after Right
+//   native_reference controls writes the table of controls as JSON
 //
 // Numbers are read and written with 17 significant digits, so every double
 // goes through unchanged.
 
+#include "controls.h"
+#include "controls_json.h"
 #include "fringe_model.h"
 
 #include <FL/Fl_Value_Slider.H>
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr int SIDE = 200;
+constexpr int SIDE = CONTROLS.image_side;
 
 int write_images() {
     FringeRenderer renderer(SIDE, SIDE);
@@ -44,7 +47,7 @@ int write_images() {
 int write_slider_values() {
     Fl_Value_Slider slider(0, 0, 400, 21);
     slider.type(FL_HOR_NICE_SLIDER);
-    slider.step(0.1);
+    slider.step(CONTROLS.micrometer.step);
     double value = 0;
     double minimum = 0;
     double maximum = 0;
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "sliders") == 0) {
         return write_slider_values();
     }
-    std::fprintf(stderr, "usage: %s images|sliders < input\n", argv[0]);
+    if (argc == 2 && std::strcmp(argv[1], "controls") == 0) {
+        std::printf("%s\n", controls_json(CONTROLS).c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: %s images|sliders|controls < input\n", argv[0]);
     return 2;
 }

@@ -1,29 +1,41 @@
 // The page in a real browser engine (MICHELSON_BROWSER: chromium, firefox or
-// webkit), driven with real key and mouse events; its image is compared
-// byte for byte with what the native program draws.
+// webkit), driven with real key, mouse and touch events; its image is
+// compared byte for byte with what the native program draws, and its
+// controls with the desktop program's table of controls.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
-import { DEFAULTS, SIDE, decodePng, firstDifference, motorReading, nativeImage, nativeImages,
-         nativeSliders, paths } from './support.mjs';
+import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, decodePng, firstDifference, motorReading,
+         nativeImage, nativeImages, nativeSliders, paths } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const SLIDERS = ['wavelength-a', 'wavelength-b', 'micrometer'];
+const [A0, B0, M0] = DEFAULTS;
+const MICROMETER = CONTROLS.sliders[2];
+
+// What the window's slider shows and keeps for a value on slider `index`:
+// its read-out text, the value set by hand, after Left and after Right.
+const slider = (index, value) => nativeSliders([[value, CONTROLS.sliders[index].minimum,
+                                                 CONTROLS.sliders[index].maximum]])[0];
+const text = (value) => slider(0, value).text;
+const right = (index, value) => slider(index, value).right;
+const left = (index, value) => slider(index, value).left;
 
 // Runs in the page, so it names the sliders itself.
 function readState() {
   const sliders = ['wavelength-a', 'wavelength-b', 'micrometer'];
-  const value = (id) => document.getElementById(id).value;
   return {
-    readouts: sliders.map((id) => value(`${id}-value`)),
-    inputs: sliders.map(value),
+    readouts: sliders.map((id) => document.getElementById(`${id}-value`).textContent),
+    valueTexts: sliders.map((id) => document.getElementById(id).getAttribute('aria-valuetext')),
+    inputs: sliders.map((id) => document.getElementById(id).value),
     motor: document.getElementById('motor').getAttribute('aria-pressed'),
     focus: document.activeElement.id,
+    hash: window.location.hash,
   };
 }
 
@@ -37,16 +49,27 @@ async function assertImage(page, settings, why) {
   assert.equal(difference, null, `${why}: canvas against the native image for ${settings}`);
 }
 
-// Records each change of the micrometer's read-out and each click on the
-// Motor button, with the page's own clock.
+// Records each change of the micrometer's read-out, each click on the Motor
+// button and each change of the address, with the page's own clock.
 function watchMotor() {
-  window.watch = { ticks: [], clicks: [] };
+  window.watch = { ticks: [], clicks: [], addresses: [] };
   const readout = document.getElementById('micrometer-value');
-  new MutationObserver(() => window.watch.ticks.push({ at: performance.now(),
-                                                       text: readout.value }))
-    .observe(readout, { childList: true, characterData: true, subtree: true });
+  new MutationObserver(() => {
+    window.watch.ticks.push({ at: performance.now(), text: readout.textContent });
+    if (window.watch.addresses.at(-1) !== window.location.hash) {
+      window.watch.addresses.push(window.location.hash);
+    }
+  }).observe(readout, { childList: true, characterData: true, subtree: true });
   document.getElementById('motor').addEventListener(
     'click', () => window.watch.clicks.push(performance.now()), true);
+}
+
+// The number of motor steps from `start` that a read-out shows: one step
+// is more than the read-out's resolution, so each count shows differently.
+function stepsShown(readout, start = M0, most = 2000) {
+  const texts = nativeSliders([...Array(most + 1).keys()].map(
+    (n) => [motorReading(start, n), MICROMETER.minimum, MICROMETER.maximum]));
+  return texts.findIndex((row) => row.text === readout);
 }
 
 async function waitFor(page, predicate, arg, what) {
@@ -62,7 +85,7 @@ async function waitFor(page, predicate, arg, what) {
 async function waitForMotorToStop(page) {
   let count = -1;
   for (;;) {
-    await sleep(400);
+    await sleep(4 * MOTOR_PERIOD_MS);
     const now = await page.evaluate(() => window.watch.ticks.length);
     if (now === count) {
       return;
@@ -74,6 +97,39 @@ async function waitForMotorToStop(page) {
 async function clickMotor(page) {
   const rect = await page.evaluate(rectOf, 'motor');
   await page.click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+// How many colours of the screenshot the model's image does not have:
+// smoothing blends neighbours into new ones, whole blocks make none.
+function blendedColours(shot, model) {
+  const known = new Set();
+  for (let i = 0; i < model.length; i += 4) {
+    known.add((model[i] << 16) | (model[i + 1] << 8) | model[i + 2]);
+  }
+  const blended = new Set();
+  for (let i = 0; i < shot.data.length; i += 4) {
+    const colour = (shot.data[i] << 16) | (shot.data[i + 1] << 8) | shot.data[i + 2];
+    if (!known.has(colour)) {
+      blended.add(colour);
+    }
+  }
+  return blended.size;
+}
+
+// A page served over HTTP with a content security policy.
+async function serve(policy, run) {
+  const html = readFileSync(paths.page);
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',
+                              ...(policy ? { 'Content-Security-Policy': policy } : {}) });
+    response.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    await run(`http://127.0.0.1:${server.address().port}/michelson.html`);
+  } finally {
+    server.close();
+  }
 }
 
 describe(`the page in ${engineName}`, () => {
@@ -103,35 +159,37 @@ describe(`the page in ${engineName}`, () => {
     assert.deepEqual(problems, [], 'the page reported or fetched something');
   };
 
-  it('opens with the window\'s controls and the model\'s image of the sodium doublet', async () => {
+  it('opens with the table\'s controls and the model\'s image at the start values', async () => {
     await open();
     const layout = await page.evaluate(() => ({
       title: document.title,
       lang: document.documentElement.lang,
       labels: [...document.querySelectorAll('label')].map((l) => [l.htmlFor, l.textContent]),
       ranges: [...document.querySelectorAll('input[type=range]')].map(
-        (i) => [i.id, i.min, i.max, i.step, i.value]),
-      button: [document.getElementById('motor').tagName,
+        (i) => [i.id, Number(i.min), Number(i.max), Number(i.step), Number(i.value)]),
+      button: [document.getElementById('motor').tagName, document.getElementById('motor').textContent,
                document.getElementById('motor').getAttribute('aria-pressed')],
       canvas: [document.getElementById('fringes').width, document.getElementById('fringes').height,
                document.getElementById('fringes').getAttribute('aria-label').length > 0],
       canvasRect: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
+      message: document.getElementById('message').hidden,
+      enabled: [...document.querySelectorAll('input, button')].every((e) => !e.disabled),
     }));
     assert.deepEqual(layout, {
-      title: 'Interferômetro de Michelson',
+      title: CONTROLS.title,
       lang: 'pt-BR',
-      labels: [['wavelength-a', 'Comprimento de onda A (nm)'],
-               ['wavelength-b', 'Comprimento de onda B (nm)'],
-               ['micrometer', 'Leitura do micrômetro (µm)']],
-      ranges: [['wavelength-a', '380', '780', '0.1', '589'],
-               ['wavelength-b', '380', '780', '0.1', '589.6'],
-               ['micrometer', '0', '7000', '0.1', '0']],
-      button: ['BUTTON', 'false'],
-      canvas: [200, 200, true],
-      canvasRect: [200, 200],
+      labels: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.label]),
+      ranges: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.minimum, s.maximum, s.step, s.initial]),
+      button: ['BUTTON', CONTROLS.motor.label, 'false'],
+      canvas: [SIDE, SIDE, true],
+      canvasRect: [SIDE, SIDE],
+      message: true,
+      enabled: true,
     });
-    assert.deepEqual((await page.evaluate(readState)).readouts, ['589.0', '589.6', '0.0']);
+    const state = await page.evaluate(readState);
+    assert.deepEqual(state.readouts, DEFAULTS.map(text));
+    assert.deepEqual(state.valueTexts, state.readouts);
     await assertImage(page, DEFAULTS, 'at start-up');
     if (browser.screenshots) {
       // What the screen shows, not only what the canvas holds.
@@ -142,9 +200,8 @@ describe(`the page in ${engineName}`, () => {
     await closeQuietly();
   });
 
-  it('steps a focused slider by 0.1 with the arrow keys, tabs A, B, micrometer, Motor, and ' +
-     'switches the motor with Space',
-     async () => {
+  it('steps a focused slider with every key by the window\'s arithmetic, tabs A, B, ' +
+     'micrometer, Motor, and switches the motor with Space', async () => {
     await open();
     const focus = [];
     for (let i = 0; i < 4; ++i) {
@@ -157,16 +214,35 @@ describe(`the page in ${engineName}`, () => {
     await page.pressWith('Shift', 'Tab');
     assert.equal((await page.evaluate(readState)).focus, 'wavelength-a');
     await page.press('ArrowRight');
-    assert.deepEqual((await page.evaluate(readState)).readouts, ['589.1', '589.6', '0.0']);
-    await assertImage(page, [589.1, 589.6, 0], 'after Right');
+    const a1 = right(0, A0);
+    assert.deepEqual((await page.evaluate(readState)).readouts, [text(a1), text(B0), text(M0)]);
+    await assertImage(page, [a1, B0, M0], 'after Right');
     await page.press('ArrowLeft');
     await page.press('ArrowLeft');
     await page.press('Tab');
     await page.press('ArrowLeft');
-    const state = await page.evaluate(readState);
-    assert.deepEqual(state.readouts, ['588.9', '589.5', '0.0']);
-    assert.deepEqual(state.inputs, ['588.9', '589.5', '0']);
-    await assertImage(page, [588.9, 589.5, 0], 'after Left on each wavelength');
+    const a2 = left(0, left(0, a1));
+    const b1 = left(1, B0);
+    let state = await page.evaluate(readState);
+    assert.deepEqual(state.readouts, [text(a2), text(b1), text(M0)]);
+    assert.deepEqual(state.inputs.map(Number), [a2, b1, M0]);
+    assert.deepEqual(state.valueTexts, state.readouts);
+    await assertImage(page, [a2, b1, M0], 'after Left on each wavelength');
+
+    // Up and Down as Right and Left, the page keys ten steps, Home and End
+    // the range's ends.
+    let b = b1;
+    for (const [key, next] of [['ArrowUp', (v) => right(1, v)], ['ArrowDown', (v) => left(1, v)],
+                               ['ArrowDown', (v) => left(1, v)],
+                               ['PageUp', (v) => [...Array(10)].reduce((x) => right(1, x), v)],
+                               ['PageDown', (v) => [...Array(10)].reduce((x) => left(1, x), v)],
+                               ['End', () => CONTROLS.sliders[1].maximum],
+                               ['Home', () => CONTROLS.sliders[1].minimum]]) {
+      await page.press(key);
+      b = next(b);
+      assert.equal((await page.evaluate(readState)).readouts[1], text(b), key);
+    }
+    await assertImage(page, [a2, b, M0], 'after the other keys');
 
     // Space switches the motor on and off; the tick already scheduled still
     // takes its step, however long the two presses lie apart.
@@ -182,8 +258,10 @@ describe(`the page in ${engineName}`, () => {
     const { ticks, clicks } = await page.evaluate(() => window.watch);
     assert.equal(clicks.length, 2, 'Space switched the motor twice');
     assert.equal(ticks.filter((tick) => tick.at > clicks[1]).length, 1);
-    await assertImage(page, [588.9, 589.5, motorReading(0, ticks.length)],
-                      `after ${ticks.length} motor steps`);
+    state = await page.evaluate(readState);
+    const steps = stepsShown(state.readouts[2]);
+    assert.ok(steps >= 1, `read-out ${state.readouts[2]}`);
+    await assertImage(page, [a2, b, motorReading(M0, steps)], `after ${steps} motor steps`);
     await closeQuietly();
   });
 
@@ -200,60 +278,100 @@ describe(`the page in ${engineName}`, () => {
       await page.drag({ x: rect.x + rect.width / 2, y }, to);
       ends.push((await page.evaluate(readState)).readouts[SLIDERS.indexOf(id)]);
     }
-    assert.deepEqual(ends, ['380.0', '780.0', '380.0', '7000.0', '0.0', '7000.0']);
-    await assertImage(page, [780, 380, 7000], 'after the drags');
+    const [a, b, m] = CONTROLS.sliders;
+    assert.deepEqual(ends, [a.minimum, a.maximum, b.minimum, m.maximum, m.minimum, m.maximum]
+      .map(text));
+    await assertImage(page, [a.maximum, b.minimum, m.maximum], 'after the drags');
     await closeQuietly();
   });
 
-  it('runs the motor in one chain of 0.128 a tick, with one last step after Off', async () => {
+  it('runs the motor in one chain that keeps time with the clock, with one last step after Off',
+     async () => {
     await open();
     await page.evaluate(watchMotor);
     // On, off and on again as fast as the input goes: still one chain.
     await clickMotor(page);
     await clickMotor(page);
     await clickMotor(page);
-    await waitFor(page, () => window.watch.ticks.length >= 6, undefined, 'six ticks');
+    await waitFor(page, () => window.watch.ticks.length >= 12, undefined, 'twelve ticks');
     await clickMotor(page);
     await waitForMotorToStop(page);
     const { ticks, clicks } = await page.evaluate(() => window.watch);
     assert.equal(clicks.length, 4);
     assert.equal(ticks.filter((tick) => tick.at > clicks[3]).length, 1,
                  'exactly one step after the motor was switched off');
-    // A second chain would put two ticks within a period.
-    for (let i = 1; i < ticks.length; ++i) {
-      assert.ok(ticks[i].at - ticks[i - 1].at >= 90,
-                `ticks ${i - 1} and ${i} came ${ticks[i].at - ticks[i - 1].at} ms apart`);
-    }
-    const reading = motorReading(0, ticks.length);
-    const [expected] = nativeSliders([[reading, 0, 7000]]);
-    assert.equal(ticks.at(-1).text, expected.text);
+    // As many steps as periods have passed since it was switched on: no
+    // more (a second chain, or a fast clock), and no fewer than one behind
+    // (delays that add up); a late tick takes the steps it missed.
+    const steps = stepsShown(ticks.at(-2).text);
+    const periods = (ticks.at(-2).at - clicks[0]) / MOTOR_PERIOD_MS;
+    assert.ok(steps <= Math.floor(periods) + 1, `${steps} steps in ${periods} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
+    assert.ok(steps >= Math.floor(periods) - 1, `${steps} steps in ${periods} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
+    const final = stepsShown(ticks.at(-1).text);
     assert.equal((await page.evaluate(readState)).motor, 'false');
-    await assertImage(page, [589, 589.6, reading], `after ${ticks.length} ticks`);
+    assert.equal((await page.evaluate(readState)).valueTexts[2], ticks.at(-1).text);
+    await assertImage(page, [A0, B0, motorReading(M0, final)], `after ${final} steps`);
     await closeQuietly();
   });
 
-  it('turns the reading past 7000 with the knob at the end; Right or Left brings it back',
-     async () => {
-    await open(`${pageUrl}#m=6999.8`);
+  it('takes the steps it missed while the page was frozen',
+     { skip: engineName !== 'chromium' && 'only Chromium freezes a page on request' }, async () => {
+    await open();
     await page.evaluate(watchMotor);
-    for (const key of ['ArrowRight', 'ArrowLeft']) {
+    const cdp = await page.cdp;
+    await clickMotor(page);
+    await waitFor(page, () => window.watch.ticks.length >= 2, undefined, 'two ticks');
+    await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+    await sleep(1500);
+    await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+    await sleep(3 * MOTOR_PERIOD_MS);
+    const { readout, elapsed } = await page.evaluate(() => ({
+      readout: document.getElementById('micrometer-value').textContent,
+      elapsed: performance.now() - window.watch.clicks[0],
+    }));
+    const shown = stepsShown(readout);
+    const due = elapsed / MOTOR_PERIOD_MS;
+    assert.ok(shown >= Math.floor(due) - 2 && shown <= Math.floor(due) + 1,
+              `${shown} steps after ${due} periods, frozen for 1.5 s of them`);
+    await clickMotor(page);
+    await waitForMotorToStop(page);
+    await closeQuietly();
+  });
+
+  it('turns the reading past the end with the knob at the end; every key brings it back',
+     async () => {
+    const start = MICROMETER.maximum - 2 * MICROMETER.step;
+    await open(`${pageUrl}#m=${start}`);
+    await page.evaluate(watchMotor);
+    let from = start;
+    // What the window's slider does from a reading: Right or Left, or ten
+    // Lefts, for the page key.
+    const keys = {
+      ArrowRight: (v) => right(2, v),
+      ArrowLeft: (v) => left(2, v),
+      ArrowDown: (v) => left(2, v),
+      PageDown: (v) => [...Array(10)].reduce((x) => left(2, x), v),
+    };
+    for (const [key, after] of Object.entries(keys)) {
       await page.evaluate(() => { window.watch.ticks.length = 0; });
       await clickMotor(page);
       await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
       await clickMotor(page);
       await waitForMotorToStop(page);
-      const { ticks } = await page.evaluate(() => window.watch);
-      const reading = motorReading(key === 'ArrowRight' ? 6999.8 : 7000, ticks.length);
       const state = await page.evaluate(readState);
-      assert.ok(reading > 7000);
-      assert.equal(state.readouts[2], nativeSliders([[reading, 0, 7000]])[0].text);
-      assert.equal(state.inputs[2], '7000', 'the knob stays at the end');
-      await assertImage(page, [589, 589.6, reading], 'past the end');
+      const steps = stepsShown(state.readouts[2], from, 200);
+      const reading = motorReading(from, steps);
+      assert.ok(steps >= 3 && reading > MICROMETER.maximum, `${state.readouts[2]}`);
+      assert.equal(state.valueTexts[2], state.readouts[2], 'the slider says the read-out');
+      assert.equal(Number(state.inputs[2]), MICROMETER.maximum, 'the knob stays at the end');
+      await assertImage(page, [A0, B0, reading], 'past the end');
 
       await page.evaluate(() => document.getElementById('micrometer').focus());
       await page.press(key);
-      assert.equal((await page.evaluate(readState)).readouts[2], '7000.0', key);
-      await assertImage(page, [589, 589.6, 7000], `after ${key}`);
+      from = after(reading);
+      assert.ok(from <= MICROMETER.maximum);
+      assert.equal((await page.evaluate(readState)).readouts[2], text(from), key);
+      await assertImage(page, [A0, B0, from], `after ${key}`);
     }
     await closeQuietly();
   });
@@ -270,74 +388,160 @@ describe(`the page in ${engineName}`, () => {
       () => window.watch.ticks.length)) + 2, 'two more ticks');
     await clickMotor(page);
     await waitForMotorToStop(page);
-    // The motor went on from 0, where the drag left the reading.
-    const text = (await page.evaluate(readState)).readouts[2];
-    const steps = [...Array(40).keys()].filter(
-      (n) => nativeSliders([[motorReading(0, n), 0, 7000]])[0].text === text);
-    assert.ok(steps.length > 0 && steps[0] >= 2, `read-out ${text}`);
-    const images = nativeImages(steps.map((n) => [589, 589.6, motorReading(0, n)]));
-    const canvas = await page.canvasBytes();
-    assert.ok(images.some((image) => firstDifference(canvas, SIDE, image) === null),
-              'the image is that of a whole number of steps from 0');
+    // The motor went on from the start of the scale, where the drag left
+    // the reading.
+    const readout = (await page.evaluate(readState)).readouts[2];
+    const steps = stepsShown(readout, MICROMETER.minimum, 60);
+    assert.ok(steps >= 2, `read-out ${readout}`);
+    const images = nativeImages([steps].map((n) => [A0, B0, motorReading(MICROMETER.minimum, n)]));
+    assert.equal(firstDifference(await page.canvasBytes(), SIDE, images[0]), null);
     await closeQuietly();
   });
 
-  it('takes start values from the address, rounded to the step and clamped, and ignores the rest',
+  it('takes values from the address, rounded to the step and clamped, and ignores the rest',
      async () => {
+    const [a, b, m] = CONTROLS.sliders;
     const cases = [
-      ['#a=632.8&b=543.5&m=100', [632.8, 543.5, 100], ['632.8', '543.5', '100.0']],
-      ['#a=632.86&b=400.04&m=0.05', [632.9, 400, 0], ['632.9', '400.0', '0.0']],
-      ['#a=100&b=1e9&m=-3', [380, 780, 0], ['380.0', '780.0', '0.0']],
-      ['#b=656.3&m=99999.9', [589, 656.3, 7000], ['589.0', '656.3', '7000.0']],
-      ['#a=abc&b=&m=0x10&z=5', DEFAULTS, ['589.0', '589.6', '0.0']],
-      ['#a=Infinity&b=NaN&m=1e400', DEFAULTS, ['589.0', '589.6', '0.0']],
-      ['?a=700&b=700', DEFAULTS, ['589.0', '589.6', '0.0']],
-      ['#m=-0', DEFAULTS, ['589.0', '589.6', '0.0']],
-    ];
-    for (const [address, settings, readouts] of cases) {
+      ['#a=632.8&b=543.5&m=100', [632.8, 543.5, 100]],
+      ['#a=632.86&b=400.04&m=0.05', [632.9, 400, 0]],
+      ['#a=100&b=1e9&m=-3', [a.minimum, b.maximum, m.minimum]],
+      ['#b=656.3&m=99999.9', [A0, 656.3, m.maximum]],
+      ['#a=abc&b=&m=0x10&z=5', DEFAULTS],
+      ['#a=Infinity&b=NaN&m=1e400', DEFAULTS],
+      ['?a=700&b=700', DEFAULTS],
+      ['#m=-0', DEFAULTS],
+    ].map(([address, settings]) => [address, settings.map((v, i) => slider(i, v).set)]);
+    for (const [address, settings] of cases) {
       await open(pageUrl + address);
       const state = await page.evaluate(readState);
-      assert.deepEqual(state.readouts, readouts, address);
+      assert.deepEqual(state.readouts, settings.map(text), address);
       assert.deepEqual(state.inputs.map(Number), settings, address);
       await assertImage(page, settings, address);
       await closeQuietly();
     }
-  });
-
-  it('works from a web server as from disk', async () => {
-    const html = readFileSync(paths.page);
-    const server = createServer((request, response) => {
-      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8',
-                                // As strict as a school's platform might be.
-                                'Content-Security-Policy': "default-src 'none'; " +
-                                  "script-src 'unsafe-inline' 'wasm-unsafe-eval'; " +
-                                  "style-src 'unsafe-inline'; img-src data:" });
-      response.end(html);
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    try {
-      await open(`http://127.0.0.1:${server.address().port}/michelson.html#a=500`);
-      await assertImage(page, [500, 589.6, 0], 'served over HTTP');
-      await closeQuietly();
-    } finally {
-      server.close();
-    }
-  });
-
-  it('draws each model pixel as an exact 2 x 2 block at device pixel ratio 2',
-     { skip: engineName === 'webkit' && 'no trustworthy screenshots under Xvfb' },
-     async () => {
-    await open(pageUrl, { width: 800, height: 600, deviceScaleFactor: 2 });
-    assert.equal(await page.evaluate(() => window.devicePixelRatio), 2);
-    const rect = await page.evaluate(rectOf, 'fringes');
-    const shot = decodePng(await page.screenshot(rect));
-    assert.deepEqual([shot.width, shot.height], [400, 400]);
-    assert.equal(firstDifference(shot.data, shot.width, nativeImage(DEFAULTS), 2), null);
+    // A second worksheet link in the same tab: applied as at load.
+    await open(`${pageUrl}#a=500`);
+    await page.evaluate(() => { window.location.hash = '#b=650&m=12.3'; });
+    await waitFor(page, (a0) => document.getElementById('wavelength-a-value').textContent === a0,
+                  text(A0), 'the new address to apply');
+    assert.deepEqual((await page.evaluate(readState)).readouts, [A0, 650, 12.3].map(text));
+    await assertImage(page, [A0, 650, 12.3], 'after the address changed');
     await closeQuietly();
   });
 
-  it('fits a phone 360 px wide: the sliders shrink, the image does not',
-     { skip: engineName === 'webkit' && 'no device emulation over WebDriver' }, async () => {
+  it('reads a megabyte-long address as fast as a short one, with the start values', async () => {
+    // A megabyte in all; the number is not one, so the reading stays at its
+    // start value.
+    const long = `#a=1&m=${'9'.repeat(1e6 - pageUrl.length - 8)}x`;
+    await open(pageUrl + long);
+    const expected = [CONTROLS.sliders[0].minimum, B0, M0].map(text);
+    assert.deepEqual((await page.evaluate(readState)).readouts, expected);
+    // The page's own time to apply an address, short and long, on one
+    // page. Read in quadratic time, the long one would take minutes.
+    const applying = (address) => new Promise((resolve) => {
+      const started = performance.now();
+      window.addEventListener('hashchange', () => resolve(performance.now() - started),
+                              { once: true });
+      window.location.hash = address;
+    });
+    const short = await page.evaluate(applying, '#a=2&m=1');
+    const longTime = await page.evaluate(applying, long.replace('a=1', 'a=3'));
+    assert.deepEqual((await page.evaluate(readState)).readouts, expected);
+    assert.ok(longTime < short + 1000, `${longTime} ms against ${short} ms`);
+    await closeQuietly();
+  });
+
+  it('writes the settings into the address: at most about once a second while they change, ' +
+     'at once when they come to rest', async () => {
+    await open();
+    await page.evaluate(watchMotor);
+    await page.evaluate(() => document.getElementById('wavelength-a').focus());
+    await page.press('ArrowRight');
+    const a1 = right(0, A0);
+    const expected = (m) => `#a=${text(a1)}&b=${text(B0)}&m=${m}`;
+    await waitFor(page, (hash) => window.location.hash === hash, expected(text(M0)),
+                  'the address to follow the key');
+    const entries = await page.evaluate(() => window.history.length);
+    await clickMotor(page);
+    await sleep(3000);
+    await clickMotor(page);
+    await waitForMotorToStop(page);
+    const { addresses, ticks } = await page.evaluate(() => window.watch);
+    // Over three seconds of motor: a handful of writes, not thirty.
+    assert.ok(addresses.length <= 6, `${addresses.length} addresses: ${addresses}`);
+    const state = await page.evaluate(readState);
+    assert.equal(state.hash, expected(state.readouts[2]), 'the address after the last step');
+    assert.equal(ticks.at(-1).text, state.readouts[2]);
+    assert.equal(await page.evaluate(() => window.history.length), entries,
+                 'no history entries added');
+    await closeQuietly();
+  });
+
+  it('works from a web server under content security policies, and says where its setup ' +
+     'blocks WebAssembly', async () => {
+    const policies = [
+      [null, true],
+      ["default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; " +
+       "style-src 'unsafe-inline'; img-src data:", true],
+      ["default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; " +
+       'img-src data:', false],
+    ];
+    for (const [policy, runs] of policies) {
+      await serve(policy, async (url) => {
+        await open(`${url}#a=500`);
+        const shown = await page.evaluate(() => ({
+          ready: document.documentElement.dataset.ready === 'true',
+          message: document.getElementById('message').hidden ? ''
+            : document.getElementById('message').textContent,
+          canvas: !document.getElementById('fringes').hidden,
+        }));
+        if (runs) {
+          assert.deepEqual(shown, { ready: true, message: '', canvas: true }, policy);
+          await assertImage(page, [500, B0, M0], `served with ${policy}`);
+          await closeQuietly();
+        } else {
+          assert.equal(shown.ready, false, policy);
+          assert.match(shown.message, /configuração desta página bloqueou o WebAssembly/);
+          assert.equal(shown.canvas, false);
+          await page.close();
+          page = null;
+        }
+      });
+    }
+  });
+
+  it('draws exact blocks at whole device pixel ratios and smooth at fractional ones, ' +
+     'following a change of ratio',
+     { skip: engineName === 'webkit' && 'no trustworthy screenshots under Xvfb' }, async () => {
+    for (const ratio of [2, 3, 1.5]) {
+      // Firefox tells a page that its ratio changed, as on a move to another
+      // screen; Chromium's emulation of a ratio does not, so there each
+      // ratio has a page of its own.
+      if (page === null || page === undefined || engineName !== 'firefox') {
+        await page?.close();
+        await open(pageUrl, { width: 800, height: 600, deviceScaleFactor: ratio });
+      } else {
+        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
+        await waitFor(page, (whole) => document.getElementById('fringes').classList
+          .contains('whole-ratio') === whole, Number.isInteger(ratio), 'the ratio to be followed');
+      }
+      assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio);
+      const rect = await page.evaluate(rectOf, 'fringes');
+      const shot = decodePng(await page.screenshot(rect));
+      assert.deepEqual([shot.width, shot.height], [SIDE * ratio, SIDE * ratio].map(Math.round));
+      if (Number.isInteger(ratio)) {
+        assert.equal(firstDifference(shot.data, shot.width, nativeImage(DEFAULTS), ratio), null,
+                     `ratio ${ratio}`);
+      } else {
+        assert.ok(blendedColours(shot, nativeImage(DEFAULTS)) > 100, `ratio ${ratio} smooth`);
+      }
+    }
+    await closeQuietly();
+  });
+
+  it('fits a phone 360 px wide with controls a finger can hit: the sliders shrink, the image ' +
+     'does not', { skip: engineName === 'webkit' && 'no device emulation over WebDriver' },
+     async () => {
     await open(pageUrl, { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true });
     const fit = await page.evaluate(() => ({
       scrollWidth: document.scrollingElement.scrollWidth,
@@ -346,45 +550,192 @@ describe(`the page in ${engineName}`, () => {
         (e) => e.getBoundingClientRect().right)),
       canvas: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
+      coarse: window.matchMedia('(pointer: coarse)').matches,
+      targets: [...document.querySelectorAll('input, button')].map((e) => {
+        const r = e.getBoundingClientRect();
+        return [e.id, Math.round(r.width), Math.round(r.height)];
+      }),
     }));
     assert.equal(fit.clientWidth, 360);
     assert.ok(fit.scrollWidth <= 360, `the page scrolls sideways: ${fit.scrollWidth}`);
     assert.ok(fit.rightmost <= 360, `something sticks out to ${fit.rightmost}`);
-    assert.deepEqual(fit.canvas, [200, 200]);
-    await page.press('Tab');
+    assert.deepEqual(fit.canvas, [SIDE, SIDE]);
+    if (fit.coarse) {
+      for (const [id, width, height] of fit.targets) {
+        assert.ok(width >= 24 && height >= 24, `${id} is ${width} x ${height}`);
+      }
+    }
+    await page.evaluate(() => document.getElementById('wavelength-a').focus());
     await page.press('ArrowRight');
-    await assertImage(page, [589.1, 589.6, 0], 'on a phone');
+    await assertImage(page, [right(0, A0), B0, M0], 'on a phone');
     const rect = await page.evaluate(rectOf, 'fringes');
     const shot = decodePng(await page.screenshot(rect));
-    assert.equal(firstDifference(shot.data, shot.width, nativeImage([589.1, 589.6, 0]), 2), null);
+    assert.equal(firstDifference(shot.data, shot.width, nativeImage([right(0, A0), B0, M0]), 2),
+                 null);
+    await closeQuietly();
+  });
+
+  it('steps by touch: a tap on - or + is Left or Right, a hold repeats, and a finger\'s drag ' +
+     'moves the image as it goes', { skip: engineName !== 'chromium' && 'touch input is ' +
+     'emulated in Chromium only' }, async () => {
+    await open(`${pageUrl}#m=${MICROMETER.maximum - MICROMETER.step}`,
+               { width: 360, height: 740, deviceScaleFactor: 1, isMobile: true });
+    const centre = async (id) => {
+      const r = await page.evaluate(rectOf, id);
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    };
+    await page.touch.tap(...await centre('wavelength-a-up'));
+    await page.touch.tap(...await centre('wavelength-b-down'));
+    const [a1, b1] = [right(0, A0), left(1, B0)];
+    let state = await page.evaluate(readState);
+    assert.deepEqual(state.readouts.slice(0, 2), [text(a1), text(b1)]);
+    await assertImage(page, [a1, b1, MICROMETER.maximum - MICROMETER.step], 'after two taps');
+
+    // Held for a second: the first step at once, then more until let go.
+    await page.touch.touchStart(...await centre('wavelength-a-down'));
+    await sleep(1000);
+    await page.touch.touchEnd();
+    state = await page.evaluate(readState);
+    const held = Math.round((a1 - Number(state.readouts[0])) / CONTROLS.sliders[0].step);
+    assert.ok(held >= 3, `a hold took ${held} steps`);
+    const afterHold = await page.evaluate(readState);
+    await sleep(300);
+    assert.deepEqual(await page.evaluate(readState), afterHold, 'nothing after letting go');
+
+    // The motor past the end; - brings the reading back to the end.
+    await page.evaluate(watchMotor);
+    await clickMotor(page);
+    await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
+    await clickMotor(page);
+    await waitForMotorToStop(page);
+    await page.touch.tap(...await centre('micrometer-down'));
+    assert.equal((await page.evaluate(readState)).readouts[2], text(MICROMETER.maximum));
+
+    // A finger dragging wavelength B: the image follows before it lifts.
+    const b = await page.evaluate(rectOf, 'wavelength-b');
+    const y = b.y + b.height / 2;
+    await page.touch.touchStart(b.x + b.width / 2, y);
+    await page.touch.touchMove(b.x + b.width / 4, y);
+    await page.touch.touchMove(b.x + 2, y);
+    await waitFor(page, (minimum) => document.getElementById('wavelength-b-value').textContent ===
+                  minimum, text(CONTROLS.sliders[1].minimum), 'the drag to reach the end');
+    const readouts = (await page.evaluate(readState)).readouts;
+    await assertImage(page, [Number(readouts[0]), CONTROLS.sliders[1].minimum,
+                             MICROMETER.maximum], 'while the finger is down');
+    await page.touch.touchEnd();
+    await closeQuietly();
+  });
+
+  it('tells a screen reader each slider\'s name and read-out, and the Motor\'s state, and ' +
+     'announces no read-out by itself', async () => {
+    await open(`${pageUrl}#m=12.3`);
+    const live = await page.evaluate(() => [...document.querySelectorAll('[aria-live], output, ' +
+      '[role=status], [role=log], [role=alert]')].map((e) => e.id));
+    assert.deepEqual(live, [], 'live regions');
+    // The value text a screen reader says: the read-out.
+    const state = await page.evaluate(readState);
+    assert.deepEqual(state.valueTexts, [A0, B0, 12.3].map(text));
+    if (page.accessibility) {
+      // Names and roles as the browser hands them to a screen reader.
+      const nodes = [];
+      const walk = (node) => {
+        nodes.push(node);
+        (node.children ?? []).forEach(walk);
+      };
+      walk(await page.accessibility());
+      assert.deepEqual(nodes.filter((n) => n.role === 'slider').map((n) => n.name),
+                       CONTROLS.sliders.map((s) => s.label));
+      const motor = nodes.find((n) => n.role === 'button' && n.name === CONTROLS.motor.label);
+      assert.ok(motor && !motor.pressed, 'the Motor, released');
+      assert.ok(nodes.some((n) => n.role === 'image' && n.name.length > 0), 'the image, named');
+      assert.ok(!nodes.some((n) => n.name === state.readouts[2] && n.role !== 'slider'),
+                'no read-out of its own beside its slider');
+      await clickMotor(page);
+      const after = [];
+      const collect = (node) => {
+        after.push(node);
+        (node.children ?? []).forEach(collect);
+      };
+      collect(await page.accessibility());
+      assert.equal(after.find((n) => n.name === CONTROLS.motor.label)?.pressed, true,
+                   'the Motor, pressed');
+      await clickMotor(page);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    }
+    await closeQuietly();
+  });
+
+  it('shows the Motor\'s state by more than colour, at 3:1 contrast or more', async () => {
+    await open();
+    const look = () => {
+      const style = getComputedStyle(document.getElementById('motor'));
+      return { background: style.backgroundColor, border: style.borderTopStyle,
+               weight: style.fontWeight };
+    };
+    const released = await page.evaluate(look);
+    await clickMotor(page);
+    const pressed = await page.evaluate(look);
+    await clickMotor(page);
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(released.background), luminance(pressed.background)]
+      .sort((x, y) => y - x);
+    assert.ok((light + 0.05) / (dark + 0.05) >= 3, `${released.background} / ${pressed.background}`);
+    assert.notEqual(released.border, pressed.border, 'the border shows the state too');
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    await closeQuietly();
+  });
+
+  it('clips no text at a minimum font size of 24 px', async () => {
+    await open(`${pageUrl}#m=6543.2`);
+    const clipped = await page.evaluate(() => {
+      const style = document.createElement('style');
+      style.textContent = 'main, main * { font-size: max(24px, 1em) !important; }';
+      document.head.append(style);
+      return [...document.querySelectorAll('label, .readout, #motor, .message')]
+        .filter((e) => !e.hidden && getComputedStyle(e).display !== 'none')
+        .filter((e) => e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)
+        .map((e) => `${e.id || e.htmlFor}: ${e.scrollWidth} x ${e.scrollHeight} in ` +
+                    `${e.clientWidth} x ${e.clientHeight}`);
+    });
+    assert.deepEqual(clipped, []);
     await closeQuietly();
   });
 });
 
-describe(`the page in ${engineName} without WebAssembly`,
+describe(`the page in ${engineName} without WebAssembly or without script`,
          { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
-  it('shows a message in place of the image, never a blank square', async () => {
-    const browser = await launch(engineName);
-    try {
-      const page = await browser.open(pageUrl, { withoutWasm: true });
-      const shown = await page.evaluate(() => ({
-        wasm: typeof WebAssembly,
-        canvasHidden: document.getElementById('fringes').hidden,
-        message: document.getElementById('unsupported').hidden ? ''
-          : document.getElementById('unsupported').textContent.trim(),
-        rect: (({ width, height }) => [width, height])(
-          document.getElementById('unsupported').getBoundingClientRect()),
-        disabled: [...document.querySelectorAll('input, button')].every((e) => e.disabled),
-      }));
-      assert.equal(shown.wasm, 'undefined');
-      assert.ok(shown.canvasHidden);
-      assert.match(shown.message, /WebAssembly/);
-      assert.deepEqual(shown.rect, [200, 200]);
-      assert.ok(shown.disabled);
-      assert.deepEqual(page.problems(), []);
-      await page.close();
-    } finally {
-      await browser.close();
-    }
-  });
+  for (const [what, options, wanted] of [
+    ['without WebAssembly', { withoutWasm: true }, /Este navegador não executa WebAssembly/],
+    ['with script off', { withoutScript: true }, /precisa de JavaScript/],
+  ]) {
+    it(`shows a message in place of the image ${what}, and its controls are disabled`,
+       async () => {
+      const browser = await launch(engineName, options);
+      try {
+        const page = await browser.open(pageUrl, options);
+        const shown = await page.evaluate(() => ({
+          canvasHidden: document.getElementById('fringes').hidden,
+          message: document.getElementById('message').hidden ? ''
+            : document.getElementById('message').textContent.trim(),
+          rect: (({ width, height }) => [width, height])(
+            document.getElementById('message').getBoundingClientRect()),
+          disabled: [...document.querySelectorAll('input, button')].every((e) => e.disabled),
+        }));
+        assert.ok(shown.canvasHidden);
+        assert.match(shown.message, wanted);
+        assert.deepEqual(shown.rect, [SIDE, SIDE]);
+        assert.ok(shown.disabled);
+        assert.deepEqual(page.problems(), []);
+        await page.close();
+      } finally {
+        await browser.close();
+      }
+    });
+  }
 });

@@ -15,17 +15,22 @@ function required(name) {
   return value;
 }
 
-export const SIDE = 200;
-export const IMAGE_BYTES = SIDE * SIDE * 4;
-export const DEFAULTS = [589.0, 589.6, 0];
-export const MOTOR_STEP = 0.128;
-
 export const paths = {
   get page() { return required('MICHELSON_WEB_PAGE'); },
   get module() { return required('MICHELSON_WEB_MODULE'); },
   get native() { return required('MICHELSON_NATIVE_REFERENCE'); },
   get dependencies() { return required('MICHELSON_WEB_TEST_DEPENDENCIES'); },
 };
+
+// The table of controls of the desktop program, which the page must show:
+// texts, ranges, steps and start values of the three sliders, the motor,
+// the title and the image's side.
+export const CONTROLS = JSON.parse(execFileSync(paths.native, ['controls'], { encoding: 'utf8' }));
+export const SIDE = CONTROLS.image_side;
+export const IMAGE_BYTES = SIDE * SIDE * 4;
+export const DEFAULTS = CONTROLS.sliders.map((slider) => slider.initial);
+export const MOTOR_STEP = CONTROLS.motor.step;
+export const MOTOR_PERIOD_MS = CONTROLS.motor.period_seconds * 1000;
 
 // A package of the tests' own, installed from the lockfile beside this file.
 export function requireDependency(name) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// The table of controls as JSON text, for what is not C++: the web page, its
+// build and its tests. The sliders come in the window's order (wavelength A,
+// wavelength B, micrometer); numbers have 17 significant digits, so that
+// every double reads back unchanged.
+
+#include "controls.h"
+
+#include <cstdio>
+#include <string>
+
+inline std::string json_text(const char* text) {
+    std::string quoted = "\"";
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '"' || *c == '\\') {
+            quoted += '\\';
+        }
+        quoted += *c;
+    }
+    return quoted + "\"";
+}
+
+inline std::string json_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+inline std::string controls_json(const ControlTable& table) {
+    std::string json = "{\"title\":" + json_text(table.title) + ",\"sliders\":[";
+    const SliderControl* sliders[] = {&table.wavelength_a, &table.wavelength_b, &table.micrometer};
+    for (const SliderControl* slider : sliders) {
+        json += std::string(slider == sliders[0] ? "" : ",") +
+                "{\"label\":" + json_text(slider->label) +
+                ",\"minimum\":" + json_number(slider->minimum) +
+                ",\"maximum\":" + json_number(slider->maximum) +
+                ",\"step\":" + json_number(slider->step) +
+                ",\"initial\":" + json_number(slider->initial) + "}";
+    }
+    json += "],\"motor\":{\"label\":" + json_text(table.motor.label) +
+            ",\"step\":" + json_number(table.motor.step) +
+            ",\"period_seconds\":" + json_number(table.motor.period_seconds) +
+            "},\"image_side\":" + std::to_string(table.image_side) + "}";
+    return json;
+}
