@@ -71,8 +71,12 @@ class OnWayland : public ::testing::TestWithParam<int> {
         sway.reset();
     }
 
-    // The display, in logical pixels on the screen.
-    xsession::Rect display_area() const {
+    // The display, in logical pixels on the screen, where the window is now:
+    // the compositor moves a new window into place after it has shown it.
+    xsession::Rect display_area() {
+        if (const auto now = sway->wait_for_view()) {
+            view = *now;
+        }
         return {view.content.x + xsession::DISPLAY_X, view.content.y + xsession::DISPLAY_Y,
                 xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE};
     }

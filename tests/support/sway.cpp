@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 namespace xsession {
 
@@ -174,10 +175,17 @@ Image Sway::screenshot(const Rect& area) {
 }
 
 void Sway::key(const std::string& name) {
-    const auto result = run_command({"wtype", "-k", name}, client_environment());
-    if (!result || result->status != 0) {
-        throw std::runtime_error("wtype failed: " + (result ? result->output : std::string()));
-    }
+    // Each run of wtype is a virtual keyboard of its own, which types the
+    // key and then stays, until the next key's keyboard has taken over.
+    // With no keyboard left between two keys, the seat loses the next key
+    // (sway 1.7); going back to an earlier keyboard's keymap makes FLTK
+    // 1.4.5 read past its end and crash (sway 1.10). Keyboards that come
+    // and stay in turn do neither.
+    auto next =
+        std::make_unique<Process>(std::vector<std::string>{"wtype", "-k", name, "-s", "600000"},
+                                  Process::Options{client_environment(), true, -1});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keyboard_ = std::move(next);
 }
 
 } // namespace xsession

@@ -43,7 +43,8 @@ class Sway {
     // A rectangle of the screen, in logical pixels, read back at the
     // output's scale (device pixels).
     Image screenshot(const Rect& area);
-    // Types one key by its name, such as "Right" or "Tab".
+    // Types one key by its name, such as "Right" or "Tab"; waits a moment
+    // for the compositor to pass it on.
     void key(const std::string& name);
 
   private:
@@ -51,8 +52,7 @@ class Sway {
     std::string socket_;     // the Wayland display's name
     std::string ipc_socket_; // swaymsg's
     std::unique_ptr<Process> sway_;
-    // A virtual keyboard kept for the session: with none, the seat loses
-    // its keyboard between two typed keys and the next key can be lost.
+    // The last virtual keyboard, kept until the next one takes over.
     std::unique_ptr<Process> keyboard_;
 };
 
