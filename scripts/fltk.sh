@@ -5,12 +5,24 @@
 # NAME says which build this is ("Linux", "Windows"), CACHE is the folder,
 # COMPILER the C++ compiler whose version keys the cache, and the options
 # are added to the common ones; fltk_flags, when the caller sets it, holds
-# compiler flags for the toolkit's sources. The toolkit is built again only for another
-# archive, compiler or set of options. Its paths are recorded as
+# compiler flags for the toolkit's sources. The toolkit is built again only
+# for another archive, compiler or set of options. Its paths are recorded as
 # fltk-1.4.5/, so that where the cache lies leaves no trace in the program.
 # Sets fltk_package to the folder of the installed CMake package.
 
 FLTK_VERSION=1.4.5
+
+# The installed CMake package in a cache, or "": on Windows the toolkit
+# installs it into CMake/, elsewhere into share/fltk/.
+installed_fltk_package() {
+    local candidate
+    for candidate in "$1/install/CMake" "$1/install/share/fltk"; do
+        if [ -f "$candidate/FLTKConfig.cmake" ]; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
 
 build_fltk() {
     local name=$1 cache=$2 compiler=$3
@@ -34,15 +46,7 @@ build_fltk() {
         -DFLTK_BUILD_PDF_DOCS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "$@")
     local key
     key="$(cut -d ' ' -f 1 "$archive.sha256") $("$compiler" -dumpfullversion) ${options[*]}"
-    # On Windows the toolkit installs its package into CMake/, elsewhere into
-    # share/fltk/.
-    fltk_package=
-    local candidate
-    for candidate in "$cache/install/CMake" "$cache/install/share/fltk"; do
-        if [ -f "$candidate/FLTKConfig.cmake" ]; then
-            fltk_package=$candidate
-        fi
-    done
+    fltk_package=$(installed_fltk_package "$cache")
     if [ -n "$fltk_package" ] && [ "$(cat "$cache/key" 2>/dev/null)" = "$key" ]; then
         return 0
     fi
@@ -61,11 +65,7 @@ build_fltk() {
     cmake --build "$cache/build" -j "$(nproc)"
     cmake --install "$cache/build" >/dev/null
     echo "$key" >"$cache/key"
-    for candidate in "$cache/install/CMake" "$cache/install/share/fltk"; do
-        if [ -f "$candidate/FLTKConfig.cmake" ]; then
-            fltk_package=$candidate
-        fi
-    done
+    fltk_package=$(installed_fltk_package "$cache")
 }
 
 # The Linux toolkit, for the program that the scripts build, test and
