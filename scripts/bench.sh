@@ -7,8 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-cmake --preset bench >/dev/null
+build_linux_fltk
+cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset bench -j "$(nproc)"
 exec build/bench/bench/fringe_benchmark "$@"

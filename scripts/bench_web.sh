@@ -5,10 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
     "${WEB_PACKAGES[@]}"
 
 scripts/web.sh >/dev/null
-cmake --preset bench >/dev/null
+build_linux_fltk
+cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset bench --target fringe_benchmark -j "$(nproc)"
 exec node bench/web_benchmark.mjs build/web/module build/bench/bench/fringe_benchmark "$@"
