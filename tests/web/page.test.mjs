@@ -430,12 +430,13 @@ describe(`the page in ${engineName}`, () => {
   });
 
   it('reads a megabyte-long address as fast as a short one, with the start values', async () => {
-    // A megabyte in all; the number is not one, so the reading stays at its
-    // start value.
-    const long = `#a=1&m=${'9'.repeat(1e6 - pageUrl.length - 8)}x`;
-    await open(pageUrl + long);
+    // Long numbers that are not numbers leave the reading at its start
+    // value: at load (40,000 digits, which the browser's remote control
+    // passes on quickly), and as a changed address (a megabyte in all).
+    await open(`${pageUrl}#a=1&m=${'9'.repeat(40000)}x`);
     const expected = [CONTROLS.sliders[0].minimum, B0, M0].map(text);
     assert.deepEqual((await page.evaluate(readState)).readouts, expected);
+    const long = `#a=1&m=${'9'.repeat(1e6 - pageUrl.length - 8)}x`;
     // The page's own time to apply an address, short and long, on one
     // page. Read in quadratic time, the long one would take minutes.
     const applying = (address) => new Promise((resolve) => {
