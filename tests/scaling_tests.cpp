@@ -17,27 +17,12 @@
 
 namespace {
 
+using xsession::blocks;
 using xsession::Image;
 
 // The start values.
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
-
-// An image scaled up by a whole factor, each pixel a square block.
-Image blocks(const Image& image, int factor) {
-    Image scaled{image.width * factor, image.height * factor, {}};
-    scaled.rgb.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 3);
-    for (int row = 0; row < scaled.height; ++row) {
-        for (int column = 0; column < scaled.width; ++column) {
-            const auto from = ((row / factor) * image.width + column / factor) * 3;
-            const auto to = (row * scaled.width + column) * 3;
-            for (int c = 0; c < 3; ++c) {
-                scaled.rgb[to + c] = image.rgb[from + c];
-            }
-        }
-    }
-    return scaled;
-}
 
 std::set<std::uint32_t> colours(const Image& image) {
     std::set<std::uint32_t> found;

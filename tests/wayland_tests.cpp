@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "expected_fringes.h"
+#include "expected_display.h"
 #include "sway.h"
 
 #include <algorithm>
@@ -23,30 +23,13 @@
 
 namespace {
 
+using xsession::blocks;
+using xsession::expected_display;
 using xsession::Image;
 
 // The start values.
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
-
-Image expected_display(double nm_a, double nm_b, double reading) {
-    const auto pixels =
-        expected::fringe_image(nm_a, nm_b, reading, xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
-    return xsession::image_from_rgbx(pixels.data(), xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
-}
-
-// An image scaled up by a whole factor, each pixel a square block.
-Image blocks(const Image& image, int factor) {
-    Image scaled{image.width * factor, image.height * factor, {}};
-    for (int row = 0; row < scaled.height; ++row) {
-        for (int column = 0; column < scaled.width; ++column) {
-            const auto from = ((row / factor) * image.width + column / factor) * 3;
-            scaled.rgb.insert(scaled.rgb.end(), image.rgb.begin() + from,
-                              image.rgb.begin() + from + 3);
-        }
-    }
-    return scaled;
-}
 
 class OnWayland : public ::testing::TestWithParam<int> {
   protected:

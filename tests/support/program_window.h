@@ -6,7 +6,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
-#include "expected_fringes.h"
+#include "expected_display.h"
 #include "image.h"
 #include "michelson_window.h"
 #include "process.h"
@@ -32,12 +32,6 @@
 #endif
 
 namespace xsession {
-
-// The display's image for wavelengths a and b (nm) at a micrometer reading.
-inline Image expected_display(double nm_a, double nm_b, double reading) {
-    const auto pixels = expected::fringe_image(nm_a, nm_b, reading, DISPLAY_SIZE, DISPLAY_SIZE);
-    return image_from_rgbx(pixels.data(), DISPLAY_SIZE, DISPLAY_SIZE);
-}
 
 class ProgramWindow : public ::testing::Test {
   protected:
