@@ -12,8 +12,9 @@ int main() {
     Fl_Double_Window* window = build_main_window();
 #if defined(FLTK_USE_WAYLAND)
     // A Wayland desktop finds the window's launcher, icon and name by its
-    // app id, which the toolkit takes from the class; under X11 the class
-    // stays what the desktop entry's StartupWMClass names.
+    // app id, which the toolkit takes from the class (from FLTK 1.4.5 on;
+    // before, from the program's name); under X11 the class stays what the
+    // desktop entry's StartupWMClass names.
     fl_open_display();
     if (fl_wl_display() != nullptr) {
         window->xclass(MICHELSON_APP_ID);

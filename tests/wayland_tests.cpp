@@ -8,6 +8,8 @@
 #include "expected_display.h"
 #include "sway.h"
 
+#include <FL/Enumerations.H>
+
 #include <algorithm>
 #include <memory>
 
@@ -26,6 +28,14 @@ namespace {
 using xsession::blocks;
 using xsession::expected_display;
 using xsession::Image;
+
+// FLTK takes the Wayland app id from the window's class from 1.4.5 on, so
+// that it names the desktop entry; an earlier 1.4 takes the program's name.
+#if FL_API_VERSION >= 10405
+constexpr const char* APP_ID = MICHELSON_APP_ID;
+#else
+constexpr const char* APP_ID = "michelson";
+#endif
 
 // The start values.
 constexpr double A0 = CONTROLS.wavelength_a.initial;
@@ -92,7 +102,7 @@ class OnWayland : public ::testing::TestWithParam<int> {
 
 TEST_P(OnWayland, IsANativeWindowNamedForItsDesktopEntry) {
     EXPECT_EQ(view.shell, "xdg_shell");
-    EXPECT_EQ(view.app_id, MICHELSON_APP_ID);
+    EXPECT_EQ(view.app_id, APP_ID);
     EXPECT_EQ(view.title, "Interfer\xC3\xB4metro de Michelson");
     EXPECT_EQ(view.content.w, xsession::WINDOW_W);
     EXPECT_EQ(view.content.h, xsession::WINDOW_H);
