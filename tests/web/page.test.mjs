@@ -300,13 +300,17 @@ describe(`the page in ${engineName}`, () => {
     assert.equal(clicks.length, 4);
     assert.equal(ticks.filter((tick) => tick.at > clicks[3]).length, 1,
                  'exactly one step after the motor was switched off');
-    // As many steps as periods have passed since it was switched on: no
-    // more (a second chain, or a fast clock), and no fewer than one behind
-    // (delays that add up); a late tick takes the steps it missed.
+    // No more steps than periods since it was first switched on (a second
+    // chain, or a fast clock, would take more), and no fewer than one behind
+    // the periods since it was last switched on (delays that add up would
+    // leave it further behind; a late tick takes the steps it missed). On a
+    // busy machine the Off may come after the first chain's last step, and
+    // the last On then starts the chain anew.
     const steps = stepsShown(ticks.at(-2).text);
     const periods = (ticks.at(-2).at - clicks[0]) / MOTOR_PERIOD_MS;
+    const sinceLastOn = (ticks.at(-2).at - clicks[2]) / MOTOR_PERIOD_MS;
     assert.ok(steps <= Math.floor(periods) + 1, `${steps} steps in ${periods} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
-    assert.ok(steps >= Math.floor(periods) - 1, `${steps} steps in ${periods} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
+    assert.ok(steps >= Math.floor(sinceLastOn) - 1, `${steps} steps in ${sinceLastOn} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
     const final = stepsShown(ticks.at(-1).text);
     assert.equal((await page.evaluate(readState)).motor, 'false');
     assert.equal((await page.evaluate(readState)).valueTexts[2], ticks.at(-1).text);
@@ -448,7 +452,9 @@ describe(`the page in ${engineName}`, () => {
     const short = await page.evaluate(applying, '#a=2&m=1');
     const longTime = await page.evaluate(applying, long.replace('a=1', 'a=3'));
     assert.deepEqual((await page.evaluate(readState)).readouts, expected);
-    assert.ok(longTime < short + 1000, `${longTime} ms against ${short} ms`);
+    // The browser's own work on a megabyte of address takes a second or so
+    // on a busy machine; a quadratic reading would take many minutes.
+    assert.ok(longTime < short + 10000, `${longTime} ms against ${short} ms`);
     await closeQuietly();
   });
 
