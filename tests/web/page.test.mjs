@@ -643,13 +643,10 @@ describe(`the page in ${engineName}`, () => {
     const state = await page.evaluate(readState);
     assert.deepEqual(state.valueTexts, [A0, B0, 12.3].map(text));
     if (page.accessibility) {
-      // Names and roles as the browser hands them to a screen reader.
-      const nodes = [];
-      const walk = (node) => {
-        nodes.push(node);
-        (node.children ?? []).forEach(walk);
-      };
-      walk(await page.accessibility());
+      // Names and roles as the browser hands them to a screen reader, every
+      // node of the tree in one list.
+      const flatten = (node) => [node, ...(node.children ?? []).flatMap(flatten)];
+      const nodes = flatten(await page.accessibility());
       assert.deepEqual(nodes.filter((n) => n.role === 'slider').map((n) => n.name),
                        CONTROLS.sliders.map((s) => s.label));
       const motor = nodes.find((n) => n.role === 'button' && n.name === CONTROLS.motor.label);
@@ -658,12 +655,7 @@ describe(`the page in ${engineName}`, () => {
       assert.ok(!nodes.some((n) => n.name === state.readouts[2] && n.role !== 'slider'),
                 'no read-out of its own beside its slider');
       await clickMotor(page);
-      const after = [];
-      const collect = (node) => {
-        after.push(node);
-        (node.children ?? []).forEach(collect);
-      };
-      collect(await page.accessibility());
+      const after = flatten(await page.accessibility());
       assert.equal(after.find((n) => n.name === CONTROLS.motor.label)?.pressed, true,
                    'the Motor, pressed');
       await clickMotor(page);
