@@ -6,18 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "expected_display.h"
+#include "failure_images.h"
 #include "sway.h"
 
 #include <FL/Enumerations.H>
 
-#include <algorithm>
 #include <memory>
 
 #ifndef MICHELSON_PROGRAM
 #error "MICHELSON_PROGRAM must name the program under test"
-#endif
-#ifndef MICHELSON_ARTIFACT_DIR
-#error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
 #endif
 #ifndef MICHELSON_APP_ID
 #error "MICHELSON_APP_ID must name the desktop entry"
@@ -83,21 +80,16 @@ class OnWayland : public ::testing::TestWithParam<int> {
                 [&] { return (shown = sway->screenshot(display_area())) == expected; })) {
             return ::testing::AssertionSuccess();
         }
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        const std::string stem = std::string(MICHELSON_ARTIFACT_DIR) + "/" + name;
-        xsession::write_png(stem + "-shown.png", shown);
-        xsession::write_png(stem + "-expected.png", expected);
         return ::testing::AssertionFailure()
                << "the display at scale " << scale() << " is not the model's image for " << nm_a
-               << " / " << nm_b << " nm at " << reading << "; see " << stem << "-shown.png and "
-               << stem << "-expected.png";
+               << " / " << nm_b << " nm at " << reading << "; "
+               << xsession::save_failure_images(shown, expected, ++saved_images);
     }
 
     std::unique_ptr<xsession::Sway> sway;
     std::unique_ptr<xsession::Process> program;
     xsession::Sway::View view;
+    int saved_images = 0;
 };
 
 TEST_P(OnWayland, IsANativeWindowNamedForItsDesktopEntry) {

@@ -1,10 +1,8 @@
 #include "program_window.h"
 
-#include <thread>
+#include "failure_images.h"
 
-#ifndef MICHELSON_ARTIFACT_DIR
-#error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
-#endif
+#include <thread>
 
 namespace xsession {
 
@@ -61,13 +59,8 @@ Image ProgramWindow::display() {
     if (wait_until([&] { return (shown = display()) == expected; }, patience)) {
         return ::testing::AssertionSuccess();
     }
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string stem = std::string(MICHELSON_ARTIFACT_DIR) + "/" + test->test_suite_name() +
-                             "." + test->name() + "-" + std::to_string(++saved_images);
-    write_png(stem + "-shown.png", shown);
-    write_png(stem + "-expected.png", expected);
-    return ::testing::AssertionFailure() << "the display differs from the expected image; see "
-                                         << stem << "-shown.png and " << stem << "-expected.png";
+    return ::testing::AssertionFailure() << "the display differs from the expected image; "
+                                         << save_failure_images(shown, expected, ++saved_images);
 }
 
 Image ProgramWindow::settled(const std::function<Image()>& grab, std::chrono::milliseconds quiet,
