@@ -121,7 +121,7 @@ mount -t tmpfs -o mode=1777 shm "$root/dev/shm" && mounted+=("$root/dev/shm")
 # The X servers that the tests start put their sockets here.
 mkdir -p "$root/tmp/.X11-unix" && chmod 1777 "$root/tmp" "$root/tmp/.X11-unix"
 
-stage "cloning $commit"
+stage "cloning ${commit:0:12}"
 git clone --quiet --no-local . "$root/work/michelson"
 git -C "$root/work/michelson" checkout --quiet "$commit"
 

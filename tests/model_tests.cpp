@@ -14,23 +14,37 @@
 #include <vector>
 
 // Counts every allocation in this test program, for the renderer's promise
-// to allocate nothing per frame.
+// to allocate nothing per frame. Every plain, array and nothrow form is
+// replaced, all on malloc and free: a sanitizer's own allocator takes any
+// form left out (the test framework's nothrow new, say), and its memory then
+// meets this free().
 namespace {
 std::atomic<long> allocations{0};
 } // namespace
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
     ++allocations;
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new(std::size_t size) {
+    if (void* block = operator new(size, std::nothrow)) {
         return block;
     }
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
 }
 // GCC sees free() meet memory from operator new once it inlines the pair.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t /*size*/) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t& /*tag*/) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
 
 namespace {
