@@ -9,6 +9,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include "failure_images.h"
 #include "program_window.h"
 
 #include <cstdio>
@@ -42,14 +43,30 @@ class Soak : public xsession::ProgramWindow {
     }
 
     // Clicking the Motor button changes the display whether the motor was
-    // running (its last step) or not (its first): the program answers.
+    // running (its last step) or not (its first): the program answers. When
+    // it does not, the window before and after is kept, and a second click
+    // tells a lost click from a program that no longer draws.
     ::testing::AssertionResult answers() {
+        const auto whole_window = [&] {
+            return client->grab(window, 0, 0, xsession::WINDOW_W, xsession::WINDOW_H);
+        };
+        const xsession::Image window_before = whole_window();
         const xsession::Image before = display();
         click(xsession::MOTOR_BUTTON);
         if (xsession::wait_until([&] { return display() != before; }, patience)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "the display did not change after a Motor click";
+        const std::string saved =
+            xsession::save_failure_images(whole_window(), window_before, ++saved_images);
+        click(xsession::MOTOR_BUTTON);
+        const bool second_answered =
+            xsession::wait_until([&] { return display() != before; }, patience);
+        return ::testing::AssertionFailure()
+               << "the display did not change after a Motor click; a second click "
+               << (second_answered ? "changed it" : "did not change it either")
+               << " (the window after the first click is the \"shown\" image, before it the "
+                  "\"expected\" one: "
+               << saved << ")";
     }
 
     void random_action(std::mt19937& random) {
