@@ -36,11 +36,13 @@ unsigned soak_seed() {
 
 class Soak : public xsession::ProgramWindow {
   protected:
-    // A running motor changes the display ten times a second.
-    bool motor_running() {
-        const xsession::Image first = display();
-        return xsession::wait_until([&] { return display() != first; }, 1500ms);
+    // Whether the display leaves `before` within `limit`.
+    bool display_changes_from(const xsession::Image& before, std::chrono::milliseconds limit) {
+        return xsession::wait_until([&] { return display() != before; }, limit);
     }
+
+    // A running motor changes the display ten times a second.
+    bool motor_running() { return display_changes_from(display(), 1500ms); }
 
     // Clicking the Motor button changes the display whether the motor was
     // running (its last step) or not (its first): the program answers. When
@@ -53,14 +55,13 @@ class Soak : public xsession::ProgramWindow {
         const xsession::Image window_before = whole_window();
         const xsession::Image before = display();
         click(xsession::MOTOR_BUTTON);
-        if (xsession::wait_until([&] { return display() != before; }, patience)) {
+        if (display_changes_from(before, patience)) {
             return ::testing::AssertionSuccess();
         }
         const std::string saved =
             xsession::save_failure_images(whole_window(), window_before, ++saved_images);
         click(xsession::MOTOR_BUTTON);
-        const bool second_answered =
-            xsession::wait_until([&] { return display() != before; }, patience);
+        const bool second_answered = display_changes_from(before, patience);
         return ::testing::AssertionFailure()
                << "the display did not change after a Motor click; a second click "
                << (second_answered ? "changed it" : "did not change it either")
