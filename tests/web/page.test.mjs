@@ -309,8 +309,10 @@ describe(`the page in ${engineName}`, () => {
     const steps = stepsShown(ticks.at(-2).text);
     const periods = (ticks.at(-2).at - clicks[0]) / MOTOR_PERIOD_MS;
     const sinceLastOn = (ticks.at(-2).at - clicks[2]) / MOTOR_PERIOD_MS;
-    assert.ok(steps <= Math.floor(periods) + 1, `${steps} steps in ${periods} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
-    assert.ok(steps >= Math.floor(sinceLastOn) - 1, `${steps} steps in ${sinceLastOn} periods: ${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`);
+    // The ticks and the clicks, in ms from the first On, for a failure.
+    const timeline = `${JSON.stringify(ticks.map((t) => [Math.round(t.at - clicks[0]), t.text]))} ${JSON.stringify(clicks.map((c) => Math.round(c - clicks[0])))}`;
+    assert.ok(steps <= Math.floor(periods) + 1, `${steps} steps in ${periods} periods: ${timeline}`);
+    assert.ok(steps >= Math.floor(sinceLastOn) - 1, `${steps} steps in ${sinceLastOn} periods: ${timeline}`);
     const final = stepsShown(ticks.at(-1).text);
     assert.equal((await page.evaluate(readState)).motor, 'false');
     assert.equal((await page.evaluate(readState)).valueTexts[2], ticks.at(-1).text);
