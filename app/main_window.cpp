@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "motor.h"
 #include "window_icon_pixels.h"
+#include "window_layout.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
@@ -26,10 +27,8 @@ void micrometer_cb(Fl_Widget* /*widget*/, void* /*data*/) { update_fringes(); }
 
 namespace {
 
-constexpr int CONTROL_LABEL_SIZE = 11;
-
 struct SliderSetup {
-    int x, y, w;
+    const LayoutBox& box;
     const SliderControl& control;
     Fl_Callback* callback;
 };
@@ -38,15 +37,16 @@ struct SliderSetup {
 // every change of value by mouse or arrow key, and only then. The step (0.1)
 // makes the toolkit round user-set values to it and show one decimal.
 Fl_Value_Slider* make_slider(const SliderSetup& setup) {
-    auto* slider = new Fl_Value_Slider(setup.x, setup.y, setup.w, 21, setup.control.label);
+    const LayoutBox& box = setup.box;
+    auto* slider = new Fl_Value_Slider(box.x, box.y, box.w, box.h, setup.control.label);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->box(FL_PLASTIC_THIN_UP_BOX);
-    slider->labelsize(CONTROL_LABEL_SIZE);
+    slider->labelsize(LAYOUT.label_size);
     slider->minimum(setup.control.minimum);
     slider->maximum(setup.control.maximum);
     slider->step(setup.control.step);
     slider->value(setup.control.initial);
-    slider->textsize(9);
+    slider->textsize(LAYOUT.value_text_size);
     slider->callback(setup.callback);
     slider->align(FL_ALIGN_TOP_LEFT);
     return slider;
@@ -56,7 +56,7 @@ Fl_Value_Slider* make_slider(const SliderSetup& setup) {
 
 Fl_Double_Window* build_main_window() {
     // FLTK takes labels as UTF-8.
-    auto* window = new Fl_Double_Window(485, 355, CONTROLS.title);
+    auto* window = new Fl_Double_Window(LAYOUT.width, LAYOUT.height, CONTROLS.title);
     // The desktop groups the window with its launcher by this class
     // (WM_CLASS "michelson", "Michelson") and shows the same icon; the window
     // keeps a copy of the image.
@@ -64,14 +64,17 @@ Fl_Double_Window* build_main_window() {
     const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
     window->icon(&icon);
 
-    wavelength_a_slider = make_slider({8, 18, 470, CONTROLS.wavelength_a, wavelength_a_cb});
-    wavelength_b_slider = make_slider({8, 57, 470, CONTROLS.wavelength_b, wavelength_b_cb});
-    micrometer_slider = make_slider({8, 99, 420, CONTROLS.micrometer, micrometer_cb});
+    wavelength_a_slider =
+        make_slider({LAYOUT.wavelength_a, CONTROLS.wavelength_a, wavelength_a_cb});
+    wavelength_b_slider =
+        make_slider({LAYOUT.wavelength_b, CONTROLS.wavelength_b, wavelength_b_cb});
+    micrometer_slider = make_slider({LAYOUT.micrometer, CONTROLS.micrometer, micrometer_cb});
 
-    motor_button = new Fl_Button(433, 100, 45, 20, CONTROLS.motor.label);
+    const LayoutBox& motor = LAYOUT.motor;
+    motor_button = new Fl_Button(motor.x, motor.y, motor.w, motor.h, CONTROLS.motor.label);
     motor_button->type(FL_TOGGLE_BUTTON);
     motor_button->box(FL_PLASTIC_THIN_UP_BOX);
-    motor_button->labelsize(CONTROL_LABEL_SIZE);
+    motor_button->labelsize(LAYOUT.label_size);
     motor_button->callback(motor_cb);
 
     // The engraved border is 2 px wide, so its black interior is exactly the
@@ -79,14 +82,15 @@ Fl_Double_Window* build_main_window() {
     // frame, as it owns every widget created inside it, which the analyzer
     // cannot see.
     // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-    constexpr int FRAME = 2;
-    auto* frame = new Fl_Box(142 - FRAME, 141 - FRAME, CONTROLS.image_side + 2 * FRAME,
-                             CONTROLS.image_side + 2 * FRAME);
+    const LayoutBox& shown = LAYOUT.display;
+    const int border = LAYOUT.frame_border;
+    auto* frame =
+        new Fl_Box(shown.x - border, shown.y - border, shown.w + 2 * border, shown.h + 2 * border);
     frame->box(FL_ENGRAVED_BOX);
     frame->color(FL_FOREGROUND_COLOR);
     frame->selection_color(FL_FOREGROUND_COLOR);
 
-    fringe_view = new Fl_FastImage(142, 141, CONTROLS.image_side, CONTROLS.image_side);
+    fringe_view = new Fl_FastImage(shown.x, shown.y, shown.w, shown.h);
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
     // No resizable widget: the toolkit fixes the window's size.

@@ -6,12 +6,23 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Value_Slider.H>
 
+namespace {
+
+// Written only by motor_cb. The button's own value is no guide between a
+// press and its release, and a tick may fire then.
+bool switched_on = false;
+
+} // namespace
+
+bool motor_switched_on() { return switched_on; }
+
 void motor_cb(Fl_Widget* /*widget*/, void* /*data*/) {
+    switched_on = motor_button->value() != 0;
     // Switching off cancels nothing: the pending tick takes one last step and
-    // then finds the button off. If the button comes back on before that
-    // tick has fired, the tick simply carries on; a second chain of ticks
-    // would make the motor run at twice its speed.
-    if (motor_button->value() != 0 && Fl::has_timeout(motor_tick, nullptr) == 0) {
+    // then finds the motor off. If it comes back on before that tick has
+    // fired, the tick simply carries on; a second chain of ticks would make
+    // the motor run at twice its speed.
+    if (switched_on && Fl::has_timeout(motor_tick, nullptr) == 0) {
         Fl::add_timeout(MOTOR_PERIOD, motor_tick, nullptr);
     }
 }
@@ -22,7 +33,7 @@ void motor_tick(void* /*data*/) {
     // exact sum of its steps. Setting the value runs no slider callback.
     micrometer_slider->value(micrometer_slider->value() + MOTOR_STEP);
     update_fringes();
-    if (motor_button->value() != 0) {
+    if (switched_on) {
         Fl::repeat_timeout(MOTOR_PERIOD, motor_tick, nullptr);
     }
 }

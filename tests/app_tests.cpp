@@ -6,9 +6,9 @@
 #include "expected_fringes.h"
 #include "main_window.h"
 #include "motor.h"
+#include "window_layout.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Value_Slider.H>
@@ -55,6 +55,32 @@ void switch_motor(bool on) {
 
 bool motor_pending() { return Fl::has_timeout(motor_tick, nullptr) != 0; }
 
+// Fires the pending motor tick by hand, as the event loop would once its
+// period has passed: the timeout is taken off the queue, then its handler
+// runs and may re-arm. False when none is pending.
+bool fire_tick() {
+    if (!motor_pending()) {
+        return false;
+    }
+    Fl::remove_timeout(motor_tick, nullptr);
+    motor_tick(nullptr);
+    return true;
+}
+
+// The mouse on the Motor button, as the toolkit hands it a press, a drag or
+// a release: the pointer over the button, or beside it.
+void mouse_on_motor(int event, bool over) {
+    Fl::e_x = motor_button->x() + (over ? motor_button->w() / 2 : motor_button->w() + 30);
+    Fl::e_y = motor_button->y() + motor_button->h() / 2;
+    motor_button->handle(event);
+}
+
+void space_on_motor() {
+    Fl::e_keysym = ' ';
+    Fl::e_state = 0;
+    motor_button->handle(FL_KEYBOARD);
+}
+
 class MainWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -67,8 +93,8 @@ class MainWindow : public ::testing::Test {
     }
 
     void SetUp() override {
+        switch_motor(false);
         Fl::remove_timeout(motor_tick, nullptr);
-        motor_button->value(0);
         wavelength_a_slider->value(CONTROLS.wavelength_a.initial);
         wavelength_b_slider->value(CONTROLS.wavelength_b.initial);
         micrometer_slider->value(CONTROLS.micrometer.initial);
@@ -84,66 +110,58 @@ class MainWindow : public ::testing::Test {
 Fl_Double_Window* MainWindow::window = nullptr;
 std::vector<double> MainWindow::initial_values;
 
-TEST_F(MainWindow, HasItsFixedLayoutAndControls) {
-    EXPECT_EQ(window->w(), 485);
-    EXPECT_EQ(window->h(), 355);
+// The window is built from the table of controls and the layout; how it
+// looks is compared pixel for pixel by the window tests.
+TEST_F(MainWindow, IsBuiltFromTheTableOfControlsAndTheLayout) {
+    const auto geometry = [](const Fl_Widget* widget) {
+        return std::vector({widget->x(), widget->y(), widget->w(), widget->h()});
+    };
+    const auto box = [](const LayoutBox& b) { return std::vector({b.x, b.y, b.w, b.h}); };
+    EXPECT_EQ(std::vector({window->w(), window->h()}), std::vector({LAYOUT.width, LAYOUT.height}));
     EXPECT_STREQ(window->label(), CONTROLS.title);
     EXPECT_EQ(window->resizable(), nullptr);
     ASSERT_EQ(window->children(), 6);
 
-    // Each slider as the table of controls has it.
     const struct {
         Fl_Value_Slider* slider;
-        int x, y, w;
+        const LayoutBox& box;
         const SliderControl& control;
         Fl_Callback* callback;
     } sliders[] = {
-        {wavelength_a_slider, 8, 18, 470, CONTROLS.wavelength_a, wavelength_a_cb},
-        {wavelength_b_slider, 8, 57, 470, CONTROLS.wavelength_b, wavelength_b_cb},
-        {micrometer_slider, 8, 99, 420, CONTROLS.micrometer, micrometer_cb},
+        {wavelength_a_slider, LAYOUT.wavelength_a, CONTROLS.wavelength_a, wavelength_a_cb},
+        {wavelength_b_slider, LAYOUT.wavelength_b, CONTROLS.wavelength_b, wavelength_b_cb},
+        {micrometer_slider, LAYOUT.micrometer, CONTROLS.micrometer, micrometer_cb},
     };
     for (int i = 0; i < 3; ++i) {
         const auto& s = sliders[i];
         SCOPED_TRACE(s.control.label);
         EXPECT_EQ(window->child(i), s.slider);
-        EXPECT_EQ(std::vector({s.slider->x(), s.slider->y(), s.slider->w(), s.slider->h()}),
-                  std::vector({s.x, s.y, s.w, 21}));
+        EXPECT_EQ(geometry(s.slider), box(s.box));
         EXPECT_STREQ(s.slider->label(), s.control.label);
-        EXPECT_EQ(s.slider->minimum(), s.control.minimum);
-        EXPECT_EQ(s.slider->maximum(), s.control.maximum);
-        EXPECT_EQ(s.slider->step(), s.control.step);
+        EXPECT_EQ(std::vector({s.slider->minimum(), s.slider->maximum(), s.slider->step()}),
+                  std::vector({s.control.minimum, s.control.maximum, s.control.step}));
         EXPECT_EQ(s.slider->callback(), s.callback);
+        // Every change of value by mouse or key calls back, and only then.
         EXPECT_EQ(s.slider->when(), FL_WHEN_CHANGED);
-        EXPECT_EQ(s.slider->type(), FL_HOR_NICE_SLIDER);
-        EXPECT_EQ(s.slider->box(), FL_PLASTIC_THIN_UP_BOX);
-        EXPECT_EQ(s.slider->align(), FL_ALIGN_TOP_LEFT);
-        EXPECT_EQ(s.slider->labelsize(), 11);
-        EXPECT_EQ(s.slider->textsize(), 9);
     }
-
-    // The table's start values, the motor off.
     EXPECT_EQ(initial_values,
               std::vector<double>({CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
                                    CONTROLS.micrometer.initial, 0}));
 
     EXPECT_EQ(window->child(3), motor_button);
+    EXPECT_EQ(geometry(motor_button), box(LAYOUT.motor));
     EXPECT_STREQ(motor_button->label(), CONTROLS.motor.label);
     EXPECT_EQ(motor_button->type(), FL_TOGGLE_BUTTON);
+    // A completed switch calls back: a release over the button, or Space.
     EXPECT_EQ(motor_button->when(), FL_WHEN_RELEASE);
     EXPECT_EQ(motor_button->callback(), motor_cb);
-    EXPECT_EQ(
-        std::vector({motor_button->x(), motor_button->y(), motor_button->w(), motor_button->h()}),
-        std::vector({433, 100, 45, 20}));
 
-    const Fl_Widget* frame = window->child(4);
-    EXPECT_EQ(frame->box(), FL_ENGRAVED_BOX);
-    EXPECT_EQ(frame->color(), 0u);
-    EXPECT_EQ(std::vector({frame->x(), frame->y(), frame->w(), frame->h()}),
-              std::vector({140, 139, SIDE + 4, SIDE + 4}));
-
+    const LayoutBox& shown = LAYOUT.display;
+    const int border = LAYOUT.frame_border;
+    EXPECT_EQ(geometry(window->child(4)), box({shown.x - border, shown.y - border,
+                                               shown.w + 2 * border, shown.h + 2 * border}));
     EXPECT_EQ(window->child(5), fringe_view);
-    EXPECT_EQ(std::vector({fringe_view->x(), fringe_view->y(), fringe_view->w(), fringe_view->h()}),
-              std::vector({142, 141, SIDE, SIDE}));
+    EXPECT_EQ(geometry(fringe_view), box(shown));
 }
 
 TEST_F(MainWindow, InitialSettingsAreTheTablesStartValues) {
@@ -172,39 +190,39 @@ TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
 }
 
 TEST_F(MainWindow, MotorTicksAddExactStepsWithoutRoundingOrClamping) {
-    motor_button->value(1);
+    switch_motor(true);
     for (int tick = 1; tick <= 10; ++tick) {
-        motor_tick(nullptr);
+        ASSERT_TRUE(fire_tick());
         EXPECT_EQ(micrometer_slider->value(), expected::reading_after_steps(0, tick));
     }
     EXPECT_NEAR(micrometer_slider->value(), 10 * MOTOR_STEP, 1e-12);
     EXPECT_EQ(displayed_pixels(), expected_pixels());
 
     micrometer_slider->value(6999.9);
-    motor_tick(nullptr);
+    ASSERT_TRUE(fire_tick());
     EXPECT_EQ(micrometer_slider->value(), 6999.9 + MOTOR_STEP);
+    EXPECT_EQ(displayed_pixels(), expected_pixels());
+}
+
+TEST_F(MainWindow, MotorTakesOneMoreStepAfterItIsSwitchedOff) {
+    switch_motor(true);
+    ASSERT_TRUE(fire_tick());
+    ASSERT_TRUE(fire_tick());
+    switch_motor(false);
+    EXPECT_TRUE(fire_tick());
+    EXPECT_FALSE(motor_pending()) << "stopped for good";
+    EXPECT_EQ(micrometer_slider->value(), expected::reading_after_steps(0, 3));
     EXPECT_EQ(displayed_pixels(), expected_pixels());
 }
 
 // Every chain of ticks takes one more step after the motor is switched off,
 // so the steps taken after the switch count the chains that were running.
+// The toolkit's own loop fires them here: two chains would be two timeouts.
 double steps_after_switching_off() {
     switch_motor(false);
     const double at_off = micrometer_slider->value();
     EXPECT_TRUE(run_until([] { return !motor_pending(); }));
     return (micrometer_slider->value() - at_off) / MOTOR_STEP;
-}
-
-TEST_F(MainWindow, MotorTakesOneMoreStepAfterItIsSwitchedOff) {
-    switch_motor(true);
-    ASSERT_TRUE(run_until([] { return micrometer_slider->value() >= 2 * MOTOR_STEP; }));
-    EXPECT_NEAR(steps_after_switching_off(), 1, 1e-9);
-    EXPECT_EQ(displayed_pixels(), expected_pixels());
-
-    // Stopped for good.
-    const double stopped_at = micrometer_slider->value();
-    Fl::wait(3 * MOTOR_PERIOD);
-    EXPECT_EQ(micrometer_slider->value(), stopped_at);
 }
 
 TEST_F(MainWindow, QuickOffAndOnKeepsASingleChainOfTicks) {
@@ -222,11 +240,94 @@ TEST_F(MainWindow, QuickOffAndOnKeepsASingleChainOfTicks) {
 
 TEST_F(MainWindow, MotorStepsOnFromWhereverTheSliderWasMoved) {
     switch_motor(true);
-    ASSERT_TRUE(run_until([] { return micrometer_slider->value() > 0; }));
+    ASSERT_TRUE(fire_tick());
     micrometer_slider->value(100);
     micrometer_slider->do_callback();
-    ASSERT_TRUE(run_until([] { return micrometer_slider->value() != 100; }));
+    ASSERT_TRUE(fire_tick());
     EXPECT_EQ(micrometer_slider->value(), 100 + MOTOR_STEP);
+}
+
+// The motor follows completed switches only. The toolkit shows a toggle
+// button's new value from the moment the mouse is pressed on it, and puts
+// the old one back, without a callback, when the press is dragged off and
+// released beside it; a tick may fire in between. After every gesture the
+// button shows what the motor does, and the reading has taken the steps of
+// the switches that were made.
+TEST_F(MainWindow, MotorFollowsCompletedSwitchesOnlyWhateverThePointerDoes) {
+    enum class Start { Idle, JustSwitchedOff, Running };
+    enum class Gesture { ReleasedOver, ReleasedBeside, Space };
+    const struct {
+        Start start;
+        bool tick_while_pressed;
+        Gesture gesture;
+        bool on_after;
+        int steps; // ticks during the gesture, then up to three more
+    } cases[] = {
+        {Start::Idle, false, Gesture::ReleasedOver, true, 3},
+        {Start::Idle, false, Gesture::ReleasedBeside, false, 0},
+        {Start::Idle, false, Gesture::Space, true, 3},
+        {Start::Idle, true, Gesture::ReleasedOver, true, 3},
+        {Start::Idle, true, Gesture::ReleasedBeside, false, 0},
+        {Start::Idle, true, Gesture::Space, true, 3},
+        // Its last step still pending: the motor was switched off just now.
+        {Start::JustSwitchedOff, false, Gesture::ReleasedOver, true, 3},
+        {Start::JustSwitchedOff, false, Gesture::ReleasedBeside, false, 1},
+        {Start::JustSwitchedOff, false, Gesture::Space, true, 3},
+        {Start::JustSwitchedOff, true, Gesture::ReleasedOver, true, 4},
+        {Start::JustSwitchedOff, true, Gesture::ReleasedBeside, false, 1},
+        {Start::JustSwitchedOff, true, Gesture::Space, true, 4},
+        {Start::Running, false, Gesture::ReleasedOver, false, 1},
+        {Start::Running, false, Gesture::ReleasedBeside, true, 3},
+        {Start::Running, false, Gesture::Space, false, 1},
+        {Start::Running, true, Gesture::ReleasedOver, false, 2},
+        {Start::Running, true, Gesture::ReleasedBeside, true, 4},
+        {Start::Running, true, Gesture::Space, false, 2},
+    };
+    // A click on a shown window gives the button the keyboard focus; there
+    // is no window system here to give it to.
+    Fl_Widget* const focus = Fl::focus_;
+    Fl::focus_ = motor_button;
+    for (const auto& c : cases) {
+        static constexpr const char* START[] = {"idle", "just switched off", "running"};
+        static constexpr const char* GESTURE[] = {"released over it", "released beside it",
+                                                  "Space"};
+        SCOPED_TRACE(::testing::Message() << "motor " << START[static_cast<int>(c.start)]
+                                          << (c.tick_while_pressed ? ", a tick, " : ", no tick, ")
+                                          << GESTURE[static_cast<int>(c.gesture)]);
+        SetUp();
+        if (c.start != Start::Idle) {
+            switch_motor(true);
+        }
+        if (c.start == Start::JustSwitchedOff) {
+            switch_motor(false);
+        }
+        if (c.gesture != Gesture::Space) {
+            mouse_on_motor(FL_PUSH, true);
+        }
+        if (c.tick_while_pressed) {
+            fire_tick();
+        }
+        switch (c.gesture) {
+        case Gesture::ReleasedOver:
+            mouse_on_motor(FL_RELEASE, true);
+            break;
+        case Gesture::ReleasedBeside:
+            mouse_on_motor(FL_DRAG, false);
+            mouse_on_motor(FL_RELEASE, false);
+            break;
+        case Gesture::Space:
+            space_on_motor();
+            break;
+        }
+        EXPECT_EQ(motor_button->value() != 0, c.on_after) << "the button's look";
+        EXPECT_EQ(motor_switched_on(), c.on_after) << "the motor";
+        for (int tick = 0; tick < 3; ++tick) {
+            fire_tick();
+        }
+        EXPECT_EQ(motor_pending(), c.on_after) << "a running motor always has its tick pending";
+        EXPECT_EQ(micrometer_slider->value(), expected::reading_after_steps(0, c.steps));
+    }
+    Fl::focus_ = focus;
 }
 
 // Resident and peak resident memory of this process, in KiB.
@@ -248,7 +349,7 @@ TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
     Fl_FastImage* const real_view = fringe_view;
     Fl_FastImage small_view(0, 0, 2, 2);
     fringe_view = &small_view;
-    motor_button->value(1);
+    switch_motor(true);
     constexpr int TICKS = 1'000'000;
     double sum = 0;
     long resident_after_warm_up = 0;
@@ -287,7 +388,7 @@ TEST_F(MainWindow, FringesStayRightWhereTheMirrorTermCrossesZero) {
     // d = 0 at a reading of 0.2 m / |gain|, about 1,011,712: a motor running
     // for some 90 days. The motor steps across it and far beyond.
     const double zero_path = 0.2 / 1.9768451700374246e-7;
-    motor_button->value(1);
+    switch_motor(true);
     for (const double start : {zero_path - 5 * MOTOR_STEP, 1e9}) {
         micrometer_slider->value(start);
         for (int tick = 1; tick <= 10; ++tick) {
@@ -318,7 +419,7 @@ TEST(FastImage, BufferIsNullWhenItCannotBeAllocated) {
 TEST_F(MainWindow, RendererWritesNothingWithoutABuffer) {
     Fl_FastImage* const real_view = fringe_view;
     for (const int side : {0, 1 << 30}) {
-        Fl_FastImage view(142, 141, side, side);
+        Fl_FastImage view(LAYOUT.display.x, LAYOUT.display.y, side, side);
         ASSERT_EQ(view.pixels, nullptr);
         view.clear_damage();
         fringe_view = &view;
@@ -334,12 +435,12 @@ TEST_F(MainWindow, RendererFillsTheBufferAtItsOwnSizeAfterAResize) {
     const std::pair<int, int> sizes[] = {{300, 300}, {50, 20}, {200, 201}};
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
-        fringe_view->resize(142, 141, w, h);
+        fringe_view->resize(LAYOUT.display.x, LAYOUT.display.y, w, h);
         std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
         update_fringes();
         EXPECT_EQ(displayed_pixels(), expected_pixels());
     }
-    fringe_view->resize(142, 141, SIDE, SIDE);
+    fringe_view->resize(LAYOUT.display.x, LAYOUT.display.y, SIDE, SIDE);
 }
 
 } // namespace

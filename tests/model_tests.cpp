@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "expected_fringes.h"
 #include "fringe_model.h"
 #include "wavelength_colour.h"
@@ -286,6 +287,53 @@ TEST(FringePhysics, SodiumDoubletBeatsEveryLambdaSquaredOverTwoDeltaLambda) {
     EXPECT_NEAR(minima[1] - minima[0], beat, 15);
     // In step half a beat away from a minimum.
     EXPECT_GT(centre_visibility(minima[0] + beat / 2), 0.9);
+}
+
+// What the program promises its users on every edition, the window and the
+// page alike: the texts they read, the ranges, steps and start values of the
+// sliders, the motor's step and period, and the image's size. Everything
+// else reads the table of controls; this holds the table to these values.
+TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
+    EXPECT_STREQ(CONTROLS.title, "Interferômetro de Michelson");
+    const struct {
+        const SliderControl& control;
+        const char* label;
+        double minimum, maximum, step, initial;
+    } sliders[] = {
+        {CONTROLS.wavelength_a, "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
+        {CONTROLS.wavelength_b, "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
+        {CONTROLS.micrometer, "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+    };
+    for (const auto& s : sliders) {
+        SCOPED_TRACE(s.label);
+        EXPECT_STREQ(s.control.label, s.label);
+        EXPECT_EQ(
+            std::vector({s.control.minimum, s.control.maximum, s.control.step, s.control.initial}),
+            std::vector({s.minimum, s.maximum, s.step, s.initial}));
+    }
+    EXPECT_STREQ(CONTROLS.motor.label, "Motor");
+    EXPECT_EQ(CONTROLS.motor.step, 0.128);
+    EXPECT_EQ(CONTROLS.motor.period_seconds, 0.1);
+    EXPECT_EQ(CONTROLS.image_side, 200);
+}
+
+TEST(FringePhysics, TheMotorTurnsTheMicrometerBy1Point28MicrometresASecond) {
+    // Ten steps, each its own addition as the motor makes them, in ten
+    // periods: one second of the clock.
+    double reading = 0;
+    for (int step = 0; step < 10; ++step) {
+        reading += CONTROLS.motor.step;
+    }
+    EXPECT_NEAR(reading, 1.28, 1e-12);
+    EXPECT_NEAR(10 * CONTROLS.motor.period_seconds, 1.0, 1e-12);
+    // A step moves the mirror by about 25 nm, which turns the phase of
+    // 589 nm light at the centre by about 0.54 rad: a little under a tenth
+    // of a fringe, so that the fringes are seen to drift, not to jump.
+    const double path_change = -MICROMETER_GAIN * CONTROLS.motor.step;
+    EXPECT_NEAR(path_change, 2.53e-8, 0.005e-8);
+    const double phase_change = path_change * PHASE_SCALE / 589.0;
+    EXPECT_NEAR(phase_change, 0.54, 0.005);
+    EXPECT_LT(phase_change, 2 * std::acos(-1.0) / 10);
 }
 
 } // namespace

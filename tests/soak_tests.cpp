@@ -1,9 +1,12 @@
 // A randomised soak of the sanitized program in a real window: a seeded
-// stream of user actions on all four controls and the display, bounded in
-// time. The program must stay alive and responsive throughout, show exactly
-// the formula's image once brought to a known state, and exit cleanly.
+// stream of user actions on all four controls and the display. The program
+// must stay alive throughout, answer a click on Motor at every check, show
+// exactly the formula's image once brought to a known state, and exit
+// cleanly. The checks come after a number of actions, not after a time, so
+// that a seed replays the same run.
 //
-//   MICHELSON_SOAK_SECONDS  how long to send actions (default 60)
+//   MICHELSON_SOAK_ACTIONS  how many actions to send (default 1000, about a
+//                           minute)
 //   MICHELSON_SOAK_SEED     the seed to replay (default: a fresh one, printed)
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
@@ -23,10 +26,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double soak_seconds() {
-    const char* text = std::getenv("MICHELSON_SOAK_SECONDS");
-    return text != nullptr ? std::atof(text) : 60;
+int soak_actions() {
+    const char* text = std::getenv("MICHELSON_SOAK_ACTIONS");
+    return text != nullptr ? std::atoi(text) : 1000;
 }
+
+// A check every so many actions: often enough that a Motor button left out
+// of step with its motor is caught before a later switch hides it.
+constexpr int CHECK_EVERY = 10;
 
 unsigned soak_seed() {
     const char* text = std::getenv("MICHELSON_SOAK_SEED");
@@ -76,15 +83,22 @@ class Soak : public xsession::ProgramWindow {
         };
         static constexpr int SLIDER_Y[] = {xsession::SLIDER_A_Y, xsession::SLIDER_B_Y,
                                            xsession::MICROMETER_Y};
+        static constexpr int TRACK_START_X = LAYOUT.wavelength_a.x + xsession::VALUE_BOX_W + 2;
+        static constexpr int TRACK_END_X = LAYOUT.wavelength_a.x + LAYOUT.wavelength_a.w - 8;
         switch (pick(0, 9)) {
         case 0:
         case 1: { // a drag on a slider, often far past its ends
+            // Starting anywhere along the wavelength sliders' tracks: on the
+            // micrometer's line the right end of that range is the Motor
+            // button, so some drags press Motor, hold it while the motor
+            // steps, and slide off or are let go over it, on purpose.
             const int y = SLIDER_Y[pick(0, 2)];
-            drag({pick(45, 470), y}, {pick(0, 1023), root({0, y}).y + pick(-40, 40)}, false);
+            drag({pick(TRACK_START_X, TRACK_END_X), y},
+                 {pick(0, 1023), root({0, y}).y + pick(-40, 40)}, false);
             break;
         }
         case 2: // a click on a slider's track
-            click({pick(45, 470), SLIDER_Y[pick(0, 2)]});
+            click({pick(TRACK_START_X, TRACK_END_X), SLIDER_Y[pick(0, 2)]});
             break;
         case 3:
         case 4:
@@ -98,45 +112,56 @@ class Soak : public xsession::ProgramWindow {
         case 6:
             client->key("space");
             break;
-        case 7:
-            click(xsession::MOTOR_BUTTON);
+        case 7: { // Motor: a click, or a press held across the motor's ticks,
+                  // then let go over the button or slid off it
+            if (pick(0, 1) == 0) {
+                click(xsession::MOTOR_BUTTON);
+                break;
+            }
+            const xsession::Point press = root(xsession::MOTOR_BUTTON);
+            client->mouse_move(press.x, press.y);
+            client->mouse_button(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pick(50, 400)));
+            const xsession::Rect button = xsession::MOTOR_RECT;
+            const xsession::Point release =
+                root({button.x + pick(-30, button.w + 30), button.y + pick(-30, button.h + 30)});
+            client->mouse_move(release.x, release.y);
+            client->sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            client->mouse_button(false);
             break;
+        }
         case 8: // quick off/on bursts
             for (int i = pick(2, 4); i > 0; --i) {
                 click(xsession::MOTOR_BUTTON);
             }
             break;
         default:
-            click({xsession::DISPLAY_X + pick(0, 199), xsession::DISPLAY_Y + pick(0, 199)});
+            click({xsession::DISPLAY_X + pick(0, xsession::DISPLAY_SIZE - 1),
+                   xsession::DISPLAY_Y + pick(0, xsession::DISPLAY_SIZE - 1)});
             break;
         }
     }
 };
 
 TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
-    const double seconds = soak_seconds();
+    const int actions = soak_actions();
     const unsigned seed = soak_seed();
-    std::printf("soak: seed %u for %.0f s (replay with MICHELSON_SOAK_SEED=%u)\n", seed, seconds,
+    std::printf("soak: seed %u, %d actions (replay with MICHELSON_SOAK_SEED=%u)\n", seed, actions,
                 seed);
     RecordProperty("seed", std::to_string(seed));
     ASSERT_TRUE(display_shows(xsession::expected_display(589.0, 589.6, 0)));
 
     std::mt19937 random(seed);
     const auto start = Clock::now();
-    const auto end =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    auto next_check = start + 10s;
-    int actions = 0;
-    while (Clock::now() < end) {
+    for (int action = 1; action <= actions; ++action) {
         random_action(random);
-        ++actions;
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 25)(random)));
         ASSERT_TRUE(program->running())
-            << "the program ended after " << actions << " actions; seed " << seed;
-        if (Clock::now() >= next_check) {
-            ASSERT_TRUE(answers()) << "after " << actions << " actions; seed " << seed;
-            next_check = Clock::now() + 10s;
+            << "the program ended after " << action << " actions; seed " << seed;
+        if (action % CHECK_EVERY == 0) {
+            ASSERT_TRUE(answers()) << "after " << action << " actions; seed " << seed;
         }
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();

@@ -200,6 +200,77 @@ TEST_F(Michelson, QuickOffAndOnDoesNotSpeedTheMotorUp) {
     EXPECT_LE(steps, static_cast<int>(seconds(on, off) / 0.1) + 2);
 }
 
+// The motor follows completed switches only. A press on Motor that is held
+// while the motor steps, slid off and let go beside the button switches
+// nothing; let go over the button, it switches. Either way the button shows
+// what the motor does.
+TEST_F(Michelson, APressSlidOffTheMotorButtonSwitchesNothing) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    // The focus on Motor (Tab from wavelength A past B and the micrometer),
+    // where a click would put it too, so that the button is drawn focused in
+    // every picture of it.
+    for (int i = 0; i < 3; ++i) {
+        client->key("Tab");
+    }
+    const auto button = [&] {
+        const xsession::Rect r = xsession::MOTOR_RECT;
+        return settled([&] { return client->grab(window, r.x, r.y, r.w, r.h); }, 300ms);
+    };
+    const auto changing = [&] {
+        const xsession::Image before = display();
+        return xsession::wait_until([&] { return display() != before; }, 1500ms);
+    };
+    const xsession::Image off = button();
+    client->key("space");
+    ASSERT_TRUE(changing()) << "Space on Motor started nothing";
+    const xsession::Image on = button();
+    ASSERT_TRUE(on != off) << "the button looks the same on and off";
+
+    const xsession::Point over = root(xsession::MOTOR_BUTTON);
+    const xsession::Point beside = root({xsession::MOTOR_BUTTON.x, xsession::DISPLAY_Y + 40});
+    const auto press_and_hold = [&] {
+        client->mouse_move(over.x, over.y);
+        client->mouse_button(true);
+        // Held across several of the motor's ticks, which go on meanwhile.
+        const xsession::Image pressed = display();
+        std::this_thread::sleep_for(350ms);
+        EXPECT_TRUE(display() != pressed) << "the motor stopped while the button was held";
+    };
+
+    press_and_hold();
+    client->mouse_move(beside.x, beside.y);
+    client->sync();
+    std::this_thread::sleep_for(50ms);
+    client->mouse_button(false);
+    EXPECT_EQ(button(), on) << "the button no longer shows the motor on";
+    EXPECT_TRUE(changing()) << "the motor stopped after a press that was slid off";
+    EXPECT_TRUE(changing()) << "the motor stopped after a press that was slid off";
+
+    // Let go over the button just after a step has appeared, most of a
+    // period before the next: the motor is off, takes the one step already
+    // scheduled, and stops.
+    press_and_hold();
+    const xsession::Image held = display();
+    ASSERT_TRUE(xsession::wait_until([&] { return display() != held; }, 1500ms));
+    const xsession::Image at_release = display();
+    client->mouse_button(false);
+    const xsession::Image stopped = settled_display();
+    const auto steps_in = [&](const xsession::Image& image) {
+        for (int steps = 0; steps <= 1000; ++steps) {
+            if (image == expected_display(A0, B0, expected::reading_after_steps(0, steps))) {
+                return steps;
+            }
+        }
+        return -1;
+    };
+    const int steps_at_release = steps_in(at_release);
+    ASSERT_GE(steps_at_release, 1) << "the display shows no whole number of motor steps";
+    EXPECT_GE(steps_in(stopped) - steps_at_release, 1);
+    EXPECT_LE(steps_in(stopped) - steps_at_release, 2);
+    EXPECT_EQ(button(), off);
+    EXPECT_FALSE(changing()) << "the motor still runs after it was switched off";
+}
+
 TEST_F(Michelson, MotorKeepsTurningPastTheEndOfTheScale) {
     drag({xsession::TRACK_LEFT_X, xsession::MICROMETER_Y},
          {1023, root({0, xsession::MICROMETER_Y}).y});

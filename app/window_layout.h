@@ -1,0 +1,42 @@
+#pragma once
+
+// Where the window's controls and display lie, in pixels of its client area
+// at 100 %: the one copy that the window is built from and that the tests,
+// the tools and the accessibility code read. Plain data, no toolkit.
+
+#include "controls.h"
+
+struct LayoutBox {
+    int x, y, w, h;
+};
+
+struct WindowLayout {
+    int width;
+    int height;
+    LayoutBox wavelength_a; // sliders: the value box at the left end, then the track
+    LayoutBox wavelength_b;
+    LayoutBox micrometer;
+    LayoutBox motor; // beside the micrometer, on its line
+    LayoutBox display;
+    // The engraved frame around the display, whose black interior the
+    // display covers exactly.
+    int frame_border;
+    int label_size;      // the controls' labels
+    int value_text_size; // the sliders' value boxes
+};
+
+inline constexpr WindowLayout LAYOUT{
+    485,
+    355,
+    {8, 18, 470, 21},
+    {8, 57, 470, 21},
+    {8, 99, 420, 21},
+    {433, 100, 45, 20},
+    {142, 141, 200, 200},
+    2,
+    11,
+    9,
+};
+
+static_assert(LAYOUT.display.w == CONTROLS.image_side && LAYOUT.display.h == CONTROLS.image_side,
+              "the display shows the image pixel for pixel");
