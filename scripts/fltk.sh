@@ -1,9 +1,9 @@
 # Builds FLTK 1.4.5 from the archive in third_party/ as a static library and
 # installs it into a cache folder, whose CMake package the program's build
 # then finds. Sourced by the scripts that build the program on it:
-#   build_fltk NAME CACHE COMPILER [CMAKE_OPTIONS...]
+#   build_fltk NAME CACHE CXX_COMPILER C_COMPILER [CMAKE_OPTIONS...]
 # NAME says which build this is ("Linux", "Windows"), CACHE is the folder,
-# COMPILER the C++ compiler whose version keys the cache, and the options
+# the compilers' versions key the cache, and the options
 # are added to the common ones; fltk_flags, when the caller sets it, holds
 # compiler flags for the toolkit's sources. The toolkit is built again only
 # for another archive, compiler or set of options. Its paths are recorded as
@@ -25,8 +25,8 @@ installed_fltk_package() {
 }
 
 build_fltk() {
-    local name=$1 cache=$2 compiler=$3
-    shift 3
+    local name=$1 cache=$2 cxx_compiler=$3 c_compiler=$4
+    shift 4
     local archive=third_party/fltk-$FLTK_VERSION-source.tar.gz
     mkdir -p "$cache"
     cache=$(cd "$cache" && pwd)
@@ -44,10 +44,25 @@ build_fltk() {
         -DFLTK_BUILD_EXAMPLES=OFF -DFLTK_BUILD_FLUID=OFF -DFLTK_BUILD_FLTK_OPTIONS=OFF
         -DFLTK_BUILD_FORMS=OFF -DFLTK_OPTION_SVG=OFF -DFLTK_BUILD_HTML_DOCS=OFF
         -DFLTK_BUILD_PDF_DOCS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "$@")
-    local key
-    key="$(cut -d ' ' -f 1 "$archive.sha256") $("$compiler" -dumpfullversion) ${options[*]}"
+    # The first line of --version names the compiler and its version, for
+    # GCC and Clang alike (Clang has no -dumpfullversion); the C compiler
+    # builds part of the toolkit too.
+    local key cxx_version cc_version
+    cxx_version=$("$cxx_compiler" --version | head -n 1)
+    cc_version=$("$c_compiler" --version | head -n 1)
+    key="$(cut -d ' ' -f 1 "$archive.sha256") $cxx_version / $cc_version ${options[*]}"
+    # One build of a cache at a time: a run and a test command started
+    # together would otherwise delete each other's files. The second waits,
+    # then finds the first one's build.
+    local lock
+    exec {lock}>"$cache/lock"
+    if ! flock --nonblock "$lock"; then
+        echo "== Waiting for another build of FLTK in $cache"
+        flock "$lock"
+    fi
     fltk_package=$(installed_fltk_package "$cache")
     if [ -n "$fltk_package" ] && [ "$(cat "$cache/key" 2>/dev/null)" = "$key" ]; then
+        exec {lock}>&-
         return 0
     fi
     if ! (cd third_party && sha256sum --check --quiet "fltk-$FLTK_VERSION-source.tar.gz.sha256"); then
@@ -66,6 +81,7 @@ build_fltk() {
     cmake --install "$cache/build" >/dev/null
     echo "$key" >"$cache/key"
     fltk_package=$(installed_fltk_package "$cache")
+    exec {lock}>&-
 }
 
 # The Linux toolkit, for the program that the scripts build, test and
@@ -78,7 +94,7 @@ build_linux_fltk() {
     require_packages "${LINUX_FLTK_PACKAGES[@]}"
     local fltk_flags="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
     fltk_flags+=" -D_FORTIFY_SOURCE=2"
-    build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/linux/fltk}" "${CXX:-c++}" \
+    build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/linux/fltk}" "${CXX:-c++}" "${CC:-cc}" \
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON \
         -DFLTK_USE_LIBDECOR_GTK=OFF -DFLTK_USE_SYSTEM_LIBDECOR=OFF -DFLTK_USE_SYSTEM_ZLIB=ON \
         -DFLTK_USE_SYSTEM_LIBPNG=ON -DFLTK_USE_SYSTEM_LIBJPEG=ON

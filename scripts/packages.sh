@@ -84,10 +84,10 @@ LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config libx11-dev libxext-dev libxft-dev
 # What the X helpers of the tests, benchmarks and tools need.
 X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
-# and package checkers, the icon renderer, and diffoscope to show how two
-# builds differ.
+# and package checkers, the icon renderer, diffoscope to show how two builds
+# differ, and Clang, which the toolkit's build must take as well as GCC.
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
-    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip)
+    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.

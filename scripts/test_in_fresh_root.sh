@@ -7,18 +7,31 @@
 #   scripts/test_in_fresh_root.sh RELEASE      (bookworm, trixie, ...)
 # The archive is the one this machine's own apt sources name, with the
 # release's name in place of this machine's. The root lies in
-# MICHELSON_ROOT_DIR (default /var/tmp/michelson-root-RELEASE) and is removed
-# at the end unless MICHELSON_KEEP_ROOT=1. Needs root (or sudo), debootstrap
-# and git.
+# MICHELSON_ROOT_DIR (default /var/tmp/michelson-root-RELEASE), which must
+# not exist yet: the script makes it, and at the end removes it (unless
+# MICHELSON_KEEP_ROOT=1), with whatever it mounted there and whatever still
+# runs in it. It touches nothing that it did not make in this run. Needs root
+# (or sudo), debootstrap and git.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:?usage: scripts/test_in_fresh_root.sh RELEASE (bookworm, trixie, ...)}
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=MICHELSON_ROOT_DIR,MICHELSON_KEEP_ROOT "$0" "$@"
 fi
+root=$(realpath -m -- "${MICHELSON_ROOT_DIR:-/var/tmp/michelson-root-$release}")
+# Refused before anything is done: a folder that is there already, such as a
+# root kept from an earlier run or one named by mistake, is not this run's to
+# remove; the machine's own root least of all.
+if [ "$root" = / ]; then
+    echo "error: MICHELSON_ROOT_DIR names the machine's own root (/); name a new folder" >&2
+    exit 1
+fi
+if [ -e "$root" ] || [ -L "$root" ]; then
+    echo "error: $root is there already: remove it, or name another MICHELSON_ROOT_DIR" >&2
+    exit 1
+fi
 . scripts/packages.sh
 require_packages debootstrap git
-root=$(realpath -m "${MICHELSON_ROOT_DIR:-/var/tmp/michelson-root-$release}")
 commit=$(git rev-parse HEAD)
 if [ -n "$(git status --porcelain)" ]; then
     echo "note: the tree has changes that are not committed; the root gets commit $commit" >&2
@@ -60,26 +73,32 @@ stage() {
     echo "== $1"
 }
 
+# What this run has made, and only that, is undone at the end.
+root_made=0
 mounted=()
 cleanup() {
     local status=$?
     set +e
     end_stage
-    # Whatever still runs in the root (a server a test left) goes first.
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ]; then
-            kill -9 "$pid" 2>/dev/null
-        fi
-    done
+    if [ "$root_made" = 1 ]; then
+        # Whatever still runs in the root (a server a test left) goes first.
+        local pid
+        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+            if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ]; then
+                kill -9 "$pid" 2>/dev/null
+            fi
+        done
+    fi
     local i
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -l "${mounted[$i]}" 2>/dev/null
     done
-    if [ "${MICHELSON_KEEP_ROOT:-0}" = 1 ]; then
-        echo "the root is kept in $root"
-    elif [ -d "$root" ]; then
-        rm -rf --one-file-system "$root"
+    if [ "$root_made" = 1 ]; then
+        if [ "${MICHELSON_KEEP_ROOT:-0}" = 1 ]; then
+            echo "the root is kept in $root"
+        else
+            rm -rf --one-file-system "$root"
+        fi
     fi
     if [ ${#stages[@]} -gt 0 ]; then
         echo "== Stages ($release)"
@@ -91,13 +110,18 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 stage "debootstrap $release"
-if [ -e "$root" ]; then
-    echo "error: $root is there already: remove it, or name another MICHELSON_ROOT_DIR" >&2
+# Made here, atomically: a folder that appeared since the check above is
+# another's, and is left alone.
+mkdir -p -- "$(dirname "$root")"
+if ! mkdir -- "$root"; then
+    echo "error: $root appeared meanwhile; it is left as it is" >&2
     exit 1
 fi
+root_made=1
+log=$(mktemp)
 debootstrap --variant=minbase --include=ca-certificates,git,sudo "$release" "$root" "$mirror" \
-    >"$root.debootstrap.log" 2>&1 || { tail -n 20 "$root.debootstrap.log"; exit 1; }
-rm -f "$root.debootstrap.log"
+    >"$log" 2>&1 || { tail -n 20 "$log"; rm -f "$log"; exit 1; }
+rm -f "$log"
 
 stage "setting up the root"
 # The same archive, with the release's name in place of this machine's.

@@ -36,7 +36,7 @@ fi
 # The toolkit, once. Plain GDI draws it: GDI+ would add a DLL and smooth the
 # boxes' outlines at fractional scales.
 . scripts/fltk.sh
-build_fltk Windows "${MICHELSON_FLTK_CACHE:-$build/fltk}" "$triplet-g++$suffix" \
+build_fltk Windows "${MICHELSON_FLTK_CACHE:-$build/fltk}" "$triplet-g++$suffix" "$triplet-gcc$suffix" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" -DFLTK_GRAPHICS_GDIPLUS=OFF \
     -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
 
