@@ -5,6 +5,17 @@
 # installs. The scripts build 1.4.5 from third_party/ that way, statically:
 # for Windows (DPI-aware) and for Linux (Wayland and X11, scaled).
 if(FLTK_DIR OR WIN32)
+  # A preset names the scripts' build; say how to make it where it is not.
+  if(FLTK_DIR AND NOT EXISTS "${FLTK_DIR}/FLTKConfig.cmake")
+    if(WIN32)
+      set(_fltk_script "scripts/windows.sh")
+    else()
+      set(_fltk_script "scripts/run.sh or scripts/test.sh")
+    endif()
+    message(FATAL_ERROR "No FLTK 1.4 is installed in ${FLTK_DIR}: ${_fltk_script} builds "
+                        "FLTK 1.4.5 there first (once, a few minutes). Or take the preset "
+                        "\"plain\", which builds on the system's FLTK.")
+  endif()
   find_package(FLTK 1.4 CONFIG REQUIRED)
   add_library(Fltk::fltk ALIAS fltk::fltk)
   set(MICHELSON_FLTK_MINOR 4)
@@ -48,10 +59,20 @@ if(NOT FLTK_INCLUDE_DIR)
 endif()
 if(FLTK_INCLUDE_DIR)
   _fltk_minor_version("${FLTK_INCLUDE_DIR}" _fltk_minor)
-  # The library of the same installation as the headers.
+  # The library of the same installation as the headers, and only there: a
+  # library found for other headers (FLTK_INCLUDE_DIR changed since) is
+  # looked for again; one that was given by hand is kept.
   get_filename_component(_fltk_prefix "${FLTK_INCLUDE_DIR}" DIRECTORY)
+  if(FLTK_LIBRARY AND FLTK_LIBRARY STREQUAL _MICHELSON_FLTK_LIBRARY_FOUND
+     AND NOT _MICHELSON_FLTK_LIBRARY_PREFIX STREQUAL _fltk_prefix)
+    unset(FLTK_LIBRARY CACHE)
+  endif()
   find_library(FLTK_LIBRARY NAMES fltk
-               HINTS "${_fltk_prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}" "${_fltk_prefix}/lib")
+               PATHS "${_fltk_prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}" "${_fltk_prefix}/lib"
+                     "${_fltk_prefix}/lib64"
+               NO_DEFAULT_PATH)
+  set(_MICHELSON_FLTK_LIBRARY_FOUND "${FLTK_LIBRARY}" CACHE INTERNAL "")
+  set(_MICHELSON_FLTK_LIBRARY_PREFIX "${_fltk_prefix}" CACHE INTERNAL "")
 endif()
 if(NOT FLTK_INCLUDE_DIR OR NOT FLTK_LIBRARY)
   message(FATAL_ERROR "FLTK's development files were not found: install the package "
@@ -78,7 +99,35 @@ if(EXISTS "${FLTK_INCLUDE_DIR}/FL/fl_config.h")
   endif()
 endif()
 
+# A static library (FLTK 1.4 built from source installs one by default)
+# brings none of the libraries it draws with: its installation's
+# fltk-config names them, as it was built.
+set(_fltk_link "")
+if(FLTK_LIBRARY MATCHES "\\.a$")
+  find_program(_fltk_config fltk-config PATHS "${_fltk_prefix}/bin" NO_DEFAULT_PATH NO_CACHE)
+  if(NOT _fltk_config)
+    message(FATAL_ERROR "${FLTK_LIBRARY} is a static library, and its installation has no "
+                        "fltk-config to say what it must be linked with: give the shared "
+                        "library as FLTK_LIBRARY, or FLTK_DIR for an FLTK 1.4 CMake package")
+  endif()
+  execute_process(COMMAND sh "${_fltk_config}" --ldstaticflags
+                  OUTPUT_VARIABLE _fltk_flags OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE _fltk_result)
+  if(NOT _fltk_result EQUAL 0)
+    message(FATAL_ERROR "${_fltk_config} --ldstaticflags failed")
+  endif()
+  separate_arguments(_fltk_flags UNIX_COMMAND "${_fltk_flags}")
+  foreach(flag IN LISTS _fltk_flags)
+    # The library itself is the imported location.
+    if(NOT flag STREQUAL FLTK_LIBRARY AND NOT flag STREQUAL "-lfltk")
+      list(APPEND _fltk_link "${flag}")
+    endif()
+  endforeach()
+  message(STATUS "FLTK is static; linked with: ${_fltk_link}")
+endif()
+
 add_library(Fltk::fltk UNKNOWN IMPORTED)
 set_target_properties(Fltk::fltk PROPERTIES
   IMPORTED_LOCATION "${FLTK_LIBRARY}"
-  INTERFACE_INCLUDE_DIRECTORIES "${_fltk_includes}")
+  INTERFACE_INCLUDE_DIRECTORIES "${_fltk_includes}"
+  INTERFACE_LINK_LIBRARIES "${_fltk_link}")

@@ -25,6 +25,11 @@ target_compile_options(michelson_flags INTERFACE
 if(MICHELSON_MAP_BUILD_PATHS)
   target_compile_options(michelson_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  # No run path into the build tree either: the toolkit's package names its
+  # library folder, which would go into the program's RUNPATH at link time.
+  # Installing blanks that out but keeps its length, so the installed program
+  # would still differ with the length of the toolkit's path.
+  set(CMAKE_SKIP_BUILD_RPATH ON)
 endif()
 
 # The flags the user or the distribution already chose for this build type.

@@ -6,8 +6,10 @@
 # from, must be identical; where they differ, the file is named and
 # diffoscope shows how.
 #   check_reproducible.sh SOURCE_DIR [WINDOWS_FLTK_CACHE [LINUX_FLTK_CACHE]]
-# The caches, builds of the toolkit that both may share, save building it
-# twice.
+# The caches are builds of the toolkit that save building it again: both
+# builds share the Windows one, and the first build takes the Linux one. The
+# second builds its own Linux toolkit in its copy, as a user's clone does, at
+# a path of another length, which nothing in the files may depend on.
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 fltk_cache=
@@ -23,6 +25,13 @@ trap 'rm -rf "$work"' EXIT
 epoch=$(git -C "$source_dir" log -1 --format=%ct)
 
 copies=("$work/a/michelson" "$work/b/a/much/longer/path/michelson")
+# The first copy takes the given Linux toolkit; the second builds its own in
+# itself, where scripts/release.sh keeps it, at a path of another length.
+linux_caches=("$linux_fltk_cache" "")
+own_linux_cache=${copies[1]}/build/linux/fltk
+if [ ${#linux_fltk_cache} -eq ${#own_linux_cache} ]; then
+    copies[1]=${copies[1]}-longer
+fi
 zones=(UTC Pacific/Kiritimati)
 masks=(0022 0002)
 for i in 0 1; do
@@ -37,7 +46,7 @@ for i in 0 1; do
         cd "$copy"
         env TZ="${zones[$i]}" SOURCE_DATE_EPOCH="$epoch" MICHELSON_NO_INSTALL=1 \
             ${fltk_cache:+MICHELSON_FLTK_CACHE="$fltk_cache"} \
-            ${linux_fltk_cache:+MICHELSON_LINUX_FLTK_CACHE="$linux_fltk_cache"} \
+            ${linux_caches[$i]:+MICHELSON_LINUX_FLTK_CACHE="${linux_caches[$i]}"} \
             scripts/release.sh >"$copy.log" 2>&1
     ) || { cat "$copy.log"; echo "FAIL: release build $((i + 1))" >&2; exit 1; }
 done
