@@ -59,6 +59,14 @@ class Scaled : public xsession::ProgramWindow {
                        std::chrono::milliseconds(800), std::chrono::milliseconds(50));
     }
 
+    // Waits until the scaled display leaves `before`, then until it has
+    // settled: a slow program may still show `before` for a while after a
+    // key.
+    Image settled_after_change(double scale, const Image& before) {
+        xsession::wait_until([&] { return scaled_display(scale) != before; }, patience);
+        return settled_scaled_display(scale);
+    }
+
     static int scaled_size(int size, double scale) {
         return static_cast<int>(std::floor(size * scale));
     }
@@ -152,7 +160,7 @@ TEST_P(FractionalScale, DrawsTheImageSmoothAndFollowsKeysAndTheMotor) {
         << "the image at " << dpi() << " DPI is not smoothed";
 
     client->key("Right");
-    const Image after_key = settled_scaled_display(scale());
+    const Image after_key = settled_after_change(scale(), start);
     EXPECT_NE(after_key, start) << "Right changed nothing";
 
     client->key("Tab");
@@ -160,7 +168,7 @@ TEST_P(FractionalScale, DrawsTheImageSmoothAndFollowsKeysAndTheMotor) {
     client->key("Tab");
     client->key("space"); // the motor on
     client->key("space"); // and off: one step still comes
-    const Image after_step = settled_scaled_display(scale());
+    const Image after_step = settled_after_change(scale(), after_key);
     EXPECT_NE(after_step, after_key) << "the motor's step changed nothing";
 }
 
