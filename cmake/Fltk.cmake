@@ -1,9 +1,26 @@
-# The toolkit as the target Fltk::fltk, and its minor version (3 or 4) as
-# MICHELSON_FLTK_MINOR.
+# The toolkit as the target Fltk::fltk, its minor version (3 or 4) as
+# MICHELSON_FLTK_MINOR, and whether it tells a Wayland window's buffer scale
+# as MICHELSON_FLTK_WAYLAND_BUFFER_SCALE.
 #
 # With FLTK_DIR: FLTK 1.4 through the CMake package that its own build
 # installs. The scripts build 1.4.5 from third_party/ that way, statically:
 # for Windows (DPI-aware) and for Linux (Wayland and X11, scaled).
+# Whether the FLTK whose headers lie in `include_dirs` tells a window's
+# Wayland buffer scale (fl_wl_buffer_scale, in FL/wayland.H of a build with
+# the Wayland backend), as MICHELSON_FLTK_WAYLAND_BUFFER_SCALE.
+function(_fltk_wayland_buffer_scale include_dirs)
+  set(found OFF)
+  foreach(dir IN LISTS include_dirs)
+    if(EXISTS "${dir}/FL/wayland.H")
+      file(STRINGS "${dir}/FL/wayland.H" declared REGEX "fl_wl_buffer_scale[ \t]*\\(")
+      if(declared)
+        set(found ON)
+      endif()
+    endif()
+  endforeach()
+  set(MICHELSON_FLTK_WAYLAND_BUFFER_SCALE ${found} PARENT_SCOPE)
+endfunction()
+
 if(FLTK_DIR OR WIN32)
   # A preset names the scripts' build; say how to make it where it is not.
   if(FLTK_DIR AND NOT EXISTS "${FLTK_DIR}/FLTKConfig.cmake")
@@ -19,6 +36,7 @@ if(FLTK_DIR OR WIN32)
   find_package(FLTK 1.4 CONFIG REQUIRED)
   add_library(Fltk::fltk ALIAS fltk::fltk)
   set(MICHELSON_FLTK_MINOR 4)
+  _fltk_wayland_buffer_scale("${FLTK_INCLUDE_DIRS}")
   return()
 endif()
 
@@ -84,6 +102,7 @@ if(NOT _fltk_minor STREQUAL "3" AND NOT _fltk_minor STREQUAL "4")
 endif()
 message(STATUS "FLTK 1.${_fltk_minor}: ${FLTK_INCLUDE_DIR}, ${FLTK_LIBRARY}")
 set(MICHELSON_FLTK_MINOR ${_fltk_minor})
+_fltk_wayland_buffer_scale("${FLTK_INCLUDE_DIR}")
 
 set(_fltk_includes "${FLTK_INCLUDE_DIR}")
 # A 1.4 built with Cairo includes <cairo.h> from FL/Fl.H.

@@ -9,6 +9,9 @@
 
 #include <cmath>
 #endif
+#if defined(MICHELSON_FLTK_WAYLAND_BUFFER_SCALE)
+#include <FL/platform.H>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +43,21 @@ void paint_black(const Fl_Widget& widget, int x, int y, int w, int h) {
         fl_rectf(cx, cy, cw, ch, FL_BLACK);
     }
 }
+
+#if FL_API_VERSION >= 10400
+// Device pixels per pixel of the image where `shown_in` is drawn: the
+// toolkit's own scale (the display's, and the zoom keys), and on Wayland
+// also the output's buffer scale, which the toolkit applies apart.
+float device_scale(Fl_Window* shown_in) {
+    float scale = Fl::screen_scale(shown_in != nullptr ? shown_in->screen_num() : 0);
+#if defined(MICHELSON_FLTK_WAYLAND_BUFFER_SCALE)
+    if (shown_in != nullptr && shown_in->shown() && fl_wl_display() != nullptr) {
+        scale *= static_cast<float>(fl_wl_buffer_scale(shown_in->top_window()));
+    }
+#endif
+    return scale;
+}
+#endif
 
 unsigned char* allocate_pixels(int w, int h) {
     if (w <= 0 || h <= 0) {
@@ -75,15 +93,16 @@ void Fl_FastImage::draw() {
         return;
     }
 #if FL_API_VERSION >= 10400
-    // FLTK 1.4 scales the drawing by the screen's scale factor. At a whole
-    // factor each image pixel becomes an exact square block of device
-    // pixels; at a fractional one such blocks would be uneven and make the
-    // rings jagged, so the image is drawn smooth there.
-    Fl_Window* shown_in = window();
-    const float scale = Fl::screen_scale(shown_in != nullptr ? shown_in->screen_num() : 0);
+    // FLTK 1.4 scales the drawing. At a whole factor each image pixel becomes
+    // an exact square block of device pixels; at a fractional one such
+    // blocks would be uneven and make the rings jagged, so the image is drawn
+    // smooth there. (A float product such as 4/3 x 3 is whole within its
+    // rounding.)
+    const float scale = device_scale(window());
     const Fl_RGB_Scaling kept = Fl_Image::scaling_algorithm();
-    Fl_Image::scaling_algorithm(scale == std::floor(scale) ? FL_RGB_SCALING_NEAREST
-                                                           : FL_RGB_SCALING_BILINEAR);
+    Fl_Image::scaling_algorithm(std::fabs(scale - std::round(scale)) < 1e-3F
+                                    ? FL_RGB_SCALING_NEAREST
+                                    : FL_RGB_SCALING_BILINEAR);
 #endif
     // Depth 4 steps over the unused fourth byte; rows are a whole buffer row
     // apart, also where the widget shows only part of one.

@@ -12,6 +12,7 @@
 #include <FL/Enumerations.H>
 
 #include <memory>
+#include <set>
 
 #ifndef MICHELSON_PROGRAM
 #error "MICHELSON_PROGRAM must name the program under test"
@@ -108,6 +109,56 @@ TEST_P(OnWayland, KeysStepTheFocusedSliderAndTheImageFollows) {
     sway->key("Tab");
     sway->key("Left");
     EXPECT_TRUE(shows(589.1, 589.5, 0));
+}
+
+// The zoom keys on Wayland: four times Ctrl and + make 150 %, which the
+// output's scale multiplies. At scale 2 the image's pixels are then 3 x 3
+// device pixels, and exact blocks; at scale 1 they are 1.5 and smooth.
+TEST_P(OnWayland, ZoomedTheImageIsExactBlocksAtAWholeDeviceScale) {
+    ASSERT_TRUE(shows(A0, B0, 0));
+    for (int i = 0; i < 4; ++i) {
+        sway->key("plus", "ctrl");
+    }
+    constexpr double ZOOM = 1.5;
+    const double device = ZOOM * scale();
+    // The display's rectangle in device pixels, from the window's origin.
+    const int x = static_cast<int>(xsession::DISPLAY_X * device);
+    const int y = static_cast<int>(xsession::DISPLAY_Y * device);
+    const int side = static_cast<int>(xsession::DISPLAY_SIZE * device);
+    // The screenshot is taken in whole logical pixels around it.
+    const auto shown = [&] {
+        display_area();
+        const xsession::Rect around{view.content.x + x / scale(), view.content.y + y / scale(),
+                                    side / scale() + 2, side / scale() + 2};
+        return sway->screenshot(around).crop(x % scale(), y % scale(), side, side);
+    };
+    if (device == static_cast<int>(device)) {
+        const Image expected = blocks(expected_display(A0, B0, 0), static_cast<int>(device));
+        Image last;
+        EXPECT_TRUE(xsession::wait_until([&] { return (last = shown()) == expected; }))
+            << "not the model's image in blocks of " << device << "; "
+            << xsession::save_failure_images(last, expected, ++saved_images);
+    } else {
+        // Smooth: many colours blended from the model's, which blocks of
+        // its pixels would not have.
+        const auto colours = [](const Image& image) {
+            std::set<std::uint32_t> found;
+            for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+                found.insert(std::uint32_t{image.rgb[i]} << 16 |
+                             std::uint32_t{image.rgb[i + 1]} << 8 | image.rgb[i + 2]);
+            }
+            return found;
+        };
+        const std::set<std::uint32_t> model = colours(expected_display(A0, B0, 0));
+        EXPECT_TRUE(xsession::wait_until([&] {
+            int blended = 0;
+            for (const std::uint32_t colour : colours(shown())) {
+                blended += model.count(colour) == 0 ? 1 : 0;
+            }
+            return blended > 100;
+        })) << "the image at "
+            << device << " device pixels per pixel is not smooth";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, OnWayland, ::testing::Values(1, 2));

@@ -71,7 +71,8 @@ Sway::Sway() {
         // drawn a pixel away from where the window tree puts it.
         std::ofstream file(config);
         file << "xwayland disable\n"
-                "output * resolution 1920x1080\n"
+                // Room for the window zoomed to 150 % at scale 2.
+                "output * resolution 2400x1600\n"
                 "for_window [title=\".*\"] floating enable, move position 16 48\n";
     }
     chmod(config.c_str(), 0644);
@@ -174,16 +175,22 @@ Image Sway::screenshot(const Rect& area) {
     return *image;
 }
 
-void Sway::key(const std::string& name) {
+void Sway::key(const std::string& name, const std::string& modifier) {
     // Each run of wtype is a virtual keyboard of its own, which types the
     // key and then stays, until the next key's keyboard has taken over.
     // With no keyboard left between two keys, the seat loses the next key
     // (sway 1.7); going back to an earlier keyboard's keymap makes FLTK
     // 1.4.5 read past its end and crash (sway 1.10). Keyboards that come
     // and stay in turn do neither.
+    std::vector<std::string> command{"wtype"};
+    if (!modifier.empty()) {
+        command.insert(command.end(), {"-M", modifier, "-k", name, "-m", modifier});
+    } else {
+        command.insert(command.end(), {"-k", name});
+    }
+    command.insert(command.end(), {"-s", "600000"});
     auto next =
-        std::make_unique<Process>(std::vector<std::string>{"wtype", "-k", name, "-s", "600000"},
-                                  Process::Options{client_environment(), true, -1});
+        std::make_unique<Process>(command, Process::Options{client_environment(), true, -1});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keyboard_ = std::move(next);
 }

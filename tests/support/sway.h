@@ -43,9 +43,10 @@ class Sway {
     // A rectangle of the screen, in logical pixels, read back at the
     // output's scale (device pixels).
     Image screenshot(const Rect& area);
-    // Types one key by its name, such as "Right" or "Tab"; waits a moment
-    // for the compositor to pass it on.
-    void key(const std::string& name);
+    // Types one key by its name, such as "Right" or "Tab", with a modifier
+    // such as "ctrl" held if one is named; waits a moment for the compositor
+    // to pass it on.
+    void key(const std::string& name, const std::string& modifier = "");
 
   private:
     std::string runtime_dir_;
