@@ -86,12 +86,16 @@
     }
 
     // The address follows the settings, without a history entry for each,
-    // so that a copied address opens what the student sees: at most once an
-    // interval while they change, and at once when they come to rest.
+    // so that a copied address opens what the student sees. Every change of
+    // the settings asks for a write, and all writes go through this one
+    // throttle: at once when the last one is an interval ago, otherwise at
+    // the end of the interval, one for all that were asked for meanwhile.
+    // A write that the browser refuses (Safari allows 100 in 30 s, then
+    // throws) is tried again an interval later, so that the address ends on
+    // the settings shown.
     let lastWrite = -Infinity;
     let pendingWrite = null;
     function writeAddress() {
-      window.clearTimeout(pendingWrite);
       pendingWrite = null;
       lastWrite = performance.now();
       const address = '#' + sliders.map((s) => `${s.key}=${format(s.reading)}`).join('&');
@@ -99,7 +103,7 @@
         try {
           window.history.replaceState(window.history.state, '', address);
         } catch (error) {
-          // A browser that refuses (too many changes) keeps the old address.
+          settingsChanged();
         }
       }
     }
@@ -148,13 +152,12 @@
       setReading(slider, reading);
     }
 
+    const stopHolds = [];
     for (const slider of sliders) {
       slider.input.addEventListener('input', () => {
         setReading(slider, model._michelson_slider_value(slider.index,
                                                          Number(slider.input.value)));
       });
-      // Let go by mouse or finger: the address is the settings at once.
-      slider.input.addEventListener('pointerup', writeAddress);
       slider.input.addEventListener('keydown', (event) => {
         if (event.altKey || event.ctrlKey || event.metaKey) {
           return;
@@ -172,16 +175,15 @@
         }
       });
       // The step buttons of touch screens: a tap is Left or Right, and a
-      // button held down repeats until it is let go.
+      // button held down repeats until it is let go, or the finger leaves
+      // it, or the page loses it (hidden, the window unfocused, the
+      // pointer taken elsewhere). A long press opens no menu.
       slider.buttons.forEach((button) => {
         const steps = Number(button.dataset.steps);
         let repeat = null;
         const stop = () => {
-          if (repeat !== null) {
-            window.clearTimeout(repeat);
-            repeat = null;
-            writeAddress();
-          }
+          window.clearTimeout(repeat);
+          repeat = null;
         };
         const repeatAfter = (delay) => {
           repeat = window.setTimeout(() => {
@@ -197,18 +199,26 @@
           step(slider, steps);
           repeatAfter(HOLD_DELAY_MS);
         });
-        for (const name of ['pointerup', 'pointercancel', 'pointerleave']) {
+        for (const name of ['pointerup', 'pointercancel', 'pointerleave', 'lostpointercapture']) {
           button.addEventListener(name, stop);
         }
+        stopHolds.push(stop);
+        button.addEventListener('contextmenu', (event) => event.preventDefault());
         // Enter or Space on a focused button: one step.
         button.addEventListener('click', (event) => {
           if (event.detail === 0) {
             step(slider, steps);
-            writeAddress();
           }
         });
       });
     }
+    const stopAllHolds = () => stopHolds.forEach((stop) => stop());
+    window.addEventListener('blur', stopAllHolds);
+    document.addEventListener('visibilitychange', () => {
+      if (document.hidden) {
+        stopAllHolds();
+      }
+    });
 
     // The motor takes a step of the table's size every period, each its own
     // addition, neither clamped nor rounded: it turns on past the scale.
@@ -232,6 +242,7 @@
       chain.steps += steps;
       show(micrometer);
       draw();
+      settingsChanged();
     }
     function stepsDue() {
       return Math.floor((performance.now() - chain.start) / periodMs) - chain.steps;
@@ -240,11 +251,9 @@
       if (!motorOn()) {
         advance(1);
         chain = null;
-        writeAddress();
         return;
       }
       advance(Math.max(1, stepsDue()));
-      settingsChanged();
       scheduleTick();
     }
     motorButton.addEventListener('click', () => {

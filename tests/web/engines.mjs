@@ -3,7 +3,8 @@
 // puppeteer-core, WebKitGTK through its W3C WebDriver on a private Xvfb.
 //
 // A page offers: evaluate(fn, ...args), press(key), click(x, y),
-// drag(from, to), canvasBytes() (the canvas read back by the page itself),
+// drag(from, to), hold(from, to, holdMs) (pressed, held, moved and let go),
+// canvasBytes() (the canvas read back by the page itself),
 // and, where the engine reports them, screenshot(clip), problems() (console
 // output, page errors and requests other than the page itself) and close().
 // Where the engine can, it also offers touch (tap, a finger's drag and hold,
@@ -102,6 +103,15 @@ async function launchPuppeteer(name, { withoutScript = false } = {}) {
           await page.mouse.move(from.x, from.y);
           await page.mouse.down();
           await page.mouse.move(to.x, to.y, { steps: 8 });
+          await page.mouse.up();
+        },
+        // Pressed at `from` and held for `holdMs`, then moved to `to` and
+        // let go there.
+        async hold(from, to, holdMs) {
+          await page.mouse.move(from.x, from.y);
+          await page.mouse.down();
+          await new Promise((resolve) => setTimeout(resolve, holdMs));
+          await page.mouse.move(to.x, to.y, { steps: 4 });
           await page.mouse.up();
         },
         async canvasBytes() { return Buffer.from(await page.evaluate(readCanvas), 'base64'); },
@@ -228,6 +238,9 @@ async function launchWebKit() {
                                   { type: 'pointerUp', button: 0 }]),
         drag: (from, to) => pointer([at(from), { type: 'pointerDown', button: 0 },
                                      at(to, 150), { type: 'pointerUp', button: 0 }]),
+        hold: (from, to, holdMs) => pointer([at(from), { type: 'pointerDown', button: 0 },
+                                             { type: 'pause', duration: holdMs }, at(to, 50),
+                                             { type: 'pointerUp', button: 0 }]),
         async canvasBytes() { return Buffer.from(await evaluate(readCanvas), 'base64'); },
         // WebKit's element screenshots come back black under Xvfb, and
         // WebDriver carries no console: neither is checked here.

@@ -320,6 +320,34 @@ describe(`the page in ${engineName}`, () => {
     await closeQuietly();
   });
 
+  it('switches the motor only on a completed click: a press held across ticks and slid off ' +
+     'the Motor switches nothing', async () => {
+    await open();
+    await page.evaluate(watchMotor);
+    await clickMotor(page);
+    await waitFor(page, () => window.watch.ticks.length >= 2, undefined, 'two ticks');
+    const rect = await page.evaluate(rectOf, 'motor');
+    const over = { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+    const beside = { x: over.x, y: rect.y + rect.height + 80 };
+    // Held for three periods, then let go beside the button: still on, and
+    // the motor steps on, during the press and after it.
+    let before = await page.evaluate(() => window.watch.ticks.length);
+    await page.hold(over, beside, 3 * MOTOR_PERIOD_MS);
+    assert.equal((await page.evaluate(readState)).motor, 'true', 'the button after the press');
+    assert.ok(await page.evaluate((n) => window.watch.ticks.length >= n + 2, before),
+              'the motor stepped while the button was held');
+    before = await page.evaluate(() => window.watch.ticks.length);
+    await waitFor(page, (n) => window.watch.ticks.length >= n + 3, before, 'three more ticks');
+    // Held and let go over it: off, and the one last step.
+    await page.hold(over, over, 3 * MOTOR_PERIOD_MS);
+    const off = await page.evaluate(() => performance.now());
+    assert.equal((await page.evaluate(readState)).motor, 'false', 'the button after the click');
+    await waitForMotorToStop(page);
+    const { ticks } = await page.evaluate(() => window.watch);
+    assert.ok(ticks.filter((tick) => tick.at > off).length <= 1, 'at most the last step');
+    await closeQuietly();
+  });
+
   it('takes the steps it missed while the page was frozen',
      { skip: engineName !== 'chromium' && 'only Chromium freezes a page on request' }, async () => {
     await open();
@@ -460,27 +488,47 @@ describe(`the page in ${engineName}`, () => {
     await closeQuietly();
   });
 
-  it('writes the settings into the address: at most about once a second while they change, ' +
-     'at once when they come to rest', async () => {
+  it('writes the settings into the address through one throttle, at most once a second, ' +
+     'and tries a refused write again', async () => {
     await open();
     await page.evaluate(watchMotor);
+    // Every write, with the page's clock; the first three are refused, as
+    // Safari refuses writes beyond 100 in 30 s.
+    await page.evaluate(() => {
+      const replace = window.history.replaceState.bind(window.history);
+      window.writes = [];
+      window.history.replaceState = (state, unused, address) => {
+        window.writes.push(performance.now());
+        if (window.writes.length <= 3) {
+          throw new DOMException('too many calls', 'SecurityError');
+        }
+        replace(state, unused, address);
+      };
+    });
+    const entries = await page.evaluate(() => window.history.length);
+    // Every way of changing the settings, at once: a key, the motor's
+    // steps, a drag let go, the motor's last step.
     await page.evaluate(() => document.getElementById('wavelength-a').focus());
     await page.press('ArrowRight');
-    const a1 = right(0, A0);
-    const expected = (m) => `#a=${text(a1)}&b=${text(B0)}&m=${m}`;
-    await waitFor(page, (hash) => window.location.hash === hash, expected(text(M0)),
-                  'the address to follow the key');
-    const entries = await page.evaluate(() => window.history.length);
     await clickMotor(page);
-    await sleep(3000);
+    await sleep(1500);
+    const b = await page.evaluate(rectOf, 'wavelength-b');
+    const y = b.y + b.height / 2;
+    await page.drag({ x: b.x + b.width / 2, y }, { x: b.x + b.width / 3, y });
+    await sleep(1500);
     await clickMotor(page);
     await waitForMotorToStop(page);
-    const { addresses, ticks } = await page.evaluate(() => window.watch);
-    // Over three seconds of motor: a handful of writes, not thirty.
-    assert.ok(addresses.length <= 6, `${addresses.length} addresses: ${addresses}`);
-    const state = await page.evaluate(readState);
-    assert.equal(state.hash, expected(state.readouts[2]), 'the address after the last step');
-    assert.equal(ticks.at(-1).text, state.readouts[2]);
+    const expected = (state) => '#' + ['a', 'b', 'm'].map((k, i) => `${k}=${state.readouts[i]}`)
+      .join('&');
+    await waitFor(page, (hash) => window.location.hash === hash,
+                  expected(await page.evaluate(readState)), 'the address to end on the settings');
+    const writes = await page.evaluate(() => window.writes);
+    assert.ok(writes.length > 3, `${writes.length} writes`);
+    // Over three seconds of changes: a handful of writes, each an interval
+    // after the last (a timer may fire a few milliseconds early).
+    assert.ok(writes.length <= 7, `${writes.length} writes`);
+    const gaps = writes.slice(1).map((at, i) => Math.round(at - writes[i]));
+    assert.ok(gaps.every((gap) => gap >= 990), `writes ${gaps} ms apart`);
     assert.equal(await page.evaluate(() => window.history.length), entries,
                  'no history entries added');
     await closeQuietly();
@@ -632,6 +680,54 @@ describe(`the page in ${engineName}`, () => {
     await assertImage(page, [Number(readouts[0]), CONTROLS.sliders[1].minimum,
                              MICROMETER.maximum], 'while the finger is down');
     await page.touch.touchEnd();
+    await closeQuietly();
+  });
+
+  it('stops a held step button when the page is hidden, the window loses the focus or the ' +
+     'pointer is taken away, and opens no menu on a long press', { skip: engineName !==
+     'chromium' && 'touch input is emulated in Chromium only' }, async () => {
+    await open(pageUrl, { width: 360, height: 740, deviceScaleFactor: 1, isMobile: true });
+    const r = await page.evaluate(rectOf, 'wavelength-a-up');
+    const centre = [r.x + r.width / 2, r.y + r.height / 2];
+    await page.evaluate(() => {
+      document.getElementById('wavelength-a-up').addEventListener(
+        'pointerdown', (event) => { window.heldPointer = event.pointerId; }, true);
+    });
+    // The page as it is told: hidden, unfocused, or the finger's pointer
+    // taken elsewhere.
+    const ways = {
+      hidden: () => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        delete document.hidden;
+      },
+      blur: () => window.dispatchEvent(new Event('blur')),
+      // Taken by another element; the browser tells the button with the
+      // finger's next move.
+      capture: () => document.body.setPointerCapture(window.heldPointer),
+    };
+    for (const [way, lose] of Object.entries(ways)) {
+      const before = (await page.evaluate(readState)).readouts[0];
+      await page.touch.touchStart(...centre);
+      await sleep(700);
+      const held = (await page.evaluate(readState)).readouts[0];
+      assert.ok(Number(held) >= Number(before) + 3 * CONTROLS.sliders[0].step, `${way}: ${held}`);
+      await page.evaluate(lose);
+      if (way === 'capture') {
+        await page.touch.touchMove(centre[0] + 1, centre[1]);
+      }
+      const stopped = (await page.evaluate(readState)).readouts[0];
+      await sleep(500);
+      assert.equal((await page.evaluate(readState)).readouts[0], stopped, `${way}: still repeating`);
+      await page.touch.touchEnd();
+    }
+    const longPress = await page.evaluate(() => {
+      const button = document.getElementById('wavelength-a-up');
+      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      button.dispatchEvent(menu);
+      return { menu: menu.defaultPrevented, select: getComputedStyle(button).userSelect };
+    });
+    assert.deepEqual(longPress, { menu: true, select: 'none' });
     await closeQuietly();
   });
 
