@@ -5,8 +5,10 @@
 # NAME says which build this is ("Linux", "Windows"), CACHE is the folder,
 # the compilers' versions key the cache, and the options
 # are added to the common ones; fltk_flags, when the caller sets it, holds
-# compiler flags for the toolkit's sources. The toolkit is built again only
-# for another archive, compiler or set of options. Its paths are recorded as
+# compiler flags for the toolkit's sources. The patches beside the archive
+# in third_party/ are applied to it, and listed in the installed package's
+# michelson-patches.txt. The toolkit is built again only for another
+# archive, patch, compiler or set of options. Its paths are recorded as
 # fltk-1.4.5/, so that where the cache lies leaves no trace in the program.
 # Sets fltk_package to the folder of the installed CMake package.
 
@@ -47,10 +49,15 @@ build_fltk() {
     # The first line of --version names the compiler and its version, for
     # GCC and Clang alike (Clang has no -dumpfullversion); the C compiler
     # builds part of the toolkit too.
-    local key cxx_version cc_version
+    local key cxx_version cc_version patches
     cxx_version=$("$cxx_compiler" --version | head -n 1)
     cc_version=$("$c_compiler" --version | head -n 1)
+    # The archive's fixes, kept as patches beside it, applied in order.
+    patches=$(ls third_party/fltk-"$FLTK_VERSION"-*.patch 2>/dev/null || true)
     key="$(cut -d ' ' -f 1 "$archive.sha256") $cxx_version / $cc_version ${options[*]}"
+    if [ -n "$patches" ]; then
+        key+=" patches: $(sha256sum $patches | cut -d ' ' -f 1 | xargs)"
+    fi
     # One build of a cache at a time: a run and a test command started
     # together would otherwise delete each other's files. The second waits,
     # then finds the first one's build.
@@ -76,11 +83,19 @@ build_fltk() {
     rm -rf "$cache/source" "$cache/build" "$cache/install" "$cache/key"
     mkdir -p "$cache/source"
     tar -xzf "$archive" -C "$cache/source" --strip-components=1
+    local patch_file
+    for patch_file in $patches; do
+        patch -p1 --quiet --forward -d "$cache/source" <"$patch_file"
+    done
     cmake -S "$cache/source" -B "$cache/build" "${options[@]}" >/dev/null
     cmake --build "$cache/build" -j "$(nproc)"
     cmake --install "$cache/build" >/dev/null
-    echo "$key" >"$cache/key"
     fltk_package=$(installed_fltk_package "$cache")
+    # Which fixes this toolkit has, for the builds and tests that use it.
+    for patch_file in $patches; do
+        basename "$patch_file"
+    done >"$fltk_package/michelson-patches.txt"
+    echo "$key" >"$cache/key"
     exec {lock}>&-
 }
 

@@ -78,7 +78,7 @@ require_packages() {
 # the cursor theme. The system's FLTK is for the plain build and the
 # sanitized tests.
 BUILD_PACKAGES=(g++ make cmake pkg-config)
-LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config libx11-dev libxext-dev libxft-dev libxfixes-dev
+LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config patch libx11-dev libxext-dev libxft-dev libxfixes-dev
     libxrender-dev libxinerama-dev libxcursor-dev libwayland-dev wayland-protocols libxkbcommon-dev
     libpango1.0-dev libcairo2-dev libdbus-1-dev libpng-dev libjpeg-dev zlib1g-dev)
 # What the X helpers of the tests, benchmarks and tools need.
@@ -93,7 +93,7 @@ BENCH_PACKAGES=(libbenchmark-dev)
 # keys, and jq to read the compositor's window tree.
 WAYLAND_TEST_PACKAGES=(sway grim wtype jq)
 # The Windows program: the cross compiler, the icon and installer tools.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl
+WINDOWS_PACKAGES=(cmake make patch g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils wixl
     msitools faketime zip)
 # Running the Windows program and its installer in the tests.
 WINE_PACKAGES=(wine64)

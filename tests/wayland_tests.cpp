@@ -11,8 +11,12 @@
 
 #include <FL/Enumerations.H>
 
+#include <csignal>
 #include <memory>
 #include <set>
+#include <thread>
+
+#include <unistd.h>
 
 #ifndef MICHELSON_PROGRAM
 #error "MICHELSON_PROGRAM must name the program under test"
@@ -162,5 +166,51 @@ TEST_P(OnWayland, ZoomedTheImageIsExactBlocksAtAWholeDeviceScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, OnWayland, ::testing::Values(1, 2));
+
+// The compositor says that the seat has no keymap, as wlroots does from
+// 0.18 on (sway 1.10, Debian 13) when the keyboard in use goes away while
+// another stays: an external keyboard unplugged, an on-screen keyboard
+// closed. FLTK 1.4.5 as released maps the empty keymap and crashes; the
+// scripts' build carries the fix (third_party/). A go-between on the
+// program's connection sends the message, since Debian 12's sway 1.7
+// never does.
+TEST(OnWaylandWithoutAKeymap, TheProgramKeepsItsKeymapAndGoesOn) {
+#if !MICHELSON_FLTK_KEEPS_KEYMAP
+    GTEST_SKIP() << "this FLTK has no fix for a seat without a keymap (Debian 13's 1.4.3 has "
+                    "none): the program built on it crashes there";
+#endif
+    xsession::Sway sway;
+    const std::string proxy_socket = sway.runtime_path("no-keymap-proxy");
+    xsession::Process proxy(
+        {"python3", MICHELSON_NO_KEYMAP_PROXY, proxy_socket, sway.socket_path()},
+        xsession::Process::Options{{}, false, -1});
+    ASSERT_TRUE(xsession::wait_until([&] { return access(proxy_socket.c_str(), F_OK) == 0; }));
+    xsession::Environment environment = sway.client_environment();
+    for (auto& [name, value] : environment) {
+        if (name == "WAYLAND_DISPLAY") {
+            value = proxy_socket;
+        }
+    }
+    xsession::Process program({MICHELSON_PROGRAM},
+                              xsession::Process::Options{environment, false, -1});
+    const auto view = sway.wait_for_view();
+    ASSERT_TRUE(view) << "the program's window did not appear";
+    const auto display = [&] {
+        const auto now = sway.wait_for_view();
+        return sway.screenshot({now->content.x + xsession::DISPLAY_X,
+                                now->content.y + xsession::DISPLAY_Y, xsession::DISPLAY_SIZE,
+                                xsession::DISPLAY_SIZE});
+    };
+    sway.key("Right");
+    ASSERT_TRUE(xsession::wait_until([&] { return display() == expected_display(589.1, B0, 0); }));
+
+    ASSERT_EQ(kill(proxy.pid(), SIGUSR1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(program.running()) << "the program ended when the seat lost its keymap";
+    // The next keyboard's keymap comes with its first key.
+    sway.key("Right");
+    EXPECT_TRUE(xsession::wait_until([&] { return display() == expected_display(589.2, B0, 0); }));
+    EXPECT_TRUE(program.running());
+}
 
 } // namespace

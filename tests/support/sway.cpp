@@ -179,9 +179,11 @@ void Sway::key(const std::string& name, const std::string& modifier) {
     // Each run of wtype is a virtual keyboard of its own, which types the
     // key and then stays, until the next key's keyboard has taken over.
     // With no keyboard left between two keys, the seat loses the next key
-    // (sway 1.7); going back to an earlier keyboard's keymap makes FLTK
-    // 1.4.5 read past its end and crash (sway 1.10). Keyboards that come
-    // and stay in turn do neither.
+    // (sway 1.7); when the keyboard in use goes away while another stays,
+    // sway 1.10 tells the client that the seat has no keymap, which an FLTK
+    // 1.4 without the fix in third_party/ (Debian 13's 1.4.3) cannot take.
+    // Keyboards that come and stay in turn do neither; the fix has a test
+    // of its own.
     std::vector<std::string> command{"wtype"};
     if (!modifier.empty()) {
         command.insert(command.end(), {"-M", modifier, "-k", name, "-m", modifier});

@@ -27,6 +27,9 @@ class Sway {
 
     // What a client needs to connect to this compositor, and to it only.
     Environment client_environment() const;
+    // The compositor's socket, and a path for another beside it.
+    std::string socket_path() const { return runtime_dir_ + "/" + socket_; }
+    std::string runtime_path(const std::string& name) const { return runtime_dir_ + "/" + name; }
 
     // A top-level window of a client, as the compositor shows it.
     struct View {
