@@ -1,4 +1,7 @@
+#include "Fl_FastImage.h"
+#include "accessibility.h"
 #include "main_window.h"
+#include "motor.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -23,6 +26,11 @@ int main() {
     window->show();
     // Draw the first pattern before the first event is handled.
     update_fringes();
+    start_accessibility({window,
+                         {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
+                         motor_button,
+                         fringe_view,
+                         motor_switched_on});
     // Closing the window (close box or Escape) ends the loop with 0.
     return Fl::run();
 }

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "Fl_FastImage.h"
+#include "accessibility.h"
 #include "controls.h"
 #include "motor.h"
 #include "window_icon_pixels.h"
@@ -21,9 +22,18 @@ Fl_Value_Slider* micrometer_slider = nullptr;
 Fl_Button* motor_button = nullptr;
 Fl_FastImage* fringe_view = nullptr;
 
-void wavelength_a_cb(Fl_Widget* /*widget*/, void* /*data*/) { update_fringes(); }
-void wavelength_b_cb(Fl_Widget* /*widget*/, void* /*data*/) { update_fringes(); }
-void micrometer_cb(Fl_Widget* /*widget*/, void* /*data*/) { update_fringes(); }
+void wavelength_a_cb(Fl_Widget* widget, void* /*data*/) {
+    update_fringes();
+    announce_value_change(widget, ChangedBy::User);
+}
+void wavelength_b_cb(Fl_Widget* widget, void* /*data*/) {
+    update_fringes();
+    announce_value_change(widget, ChangedBy::User);
+}
+void micrometer_cb(Fl_Widget* widget, void* /*data*/) {
+    update_fringes();
+    announce_value_change(widget, ChangedBy::User);
+}
 
 namespace {
 

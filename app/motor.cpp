@@ -1,5 +1,6 @@
 #include "motor.h"
 
+#include "accessibility.h"
 #include "main_window.h"
 
 #include <FL/Fl.H>
@@ -25,6 +26,7 @@ void motor_cb(Fl_Widget* /*widget*/, void* /*data*/) {
     if (switched_on && Fl::has_timeout(motor_tick, nullptr) == 0) {
         Fl::add_timeout(MOTOR_PERIOD, motor_tick, nullptr);
     }
+    announce_motor_switch();
 }
 
 void motor_tick(void* /*data*/) {
@@ -33,6 +35,7 @@ void motor_tick(void* /*data*/) {
     // exact sum of its steps. Setting the value runs no slider callback.
     micrometer_slider->value(micrometer_slider->value() + MOTOR_STEP);
     update_fringes();
+    announce_value_change(micrometer_slider, ChangedBy::Motor);
     if (switched_on) {
         Fl::repeat_timeout(MOTOR_PERIOD, motor_tick, nullptr);
     }

@@ -30,6 +30,8 @@ struct ControlTable {
     SliderControl micrometer;   // micrometre of reading
     MotorControl motor;
     int image_side; // pixels, square
+    // What assistive technology calls the image.
+    const char* image_name;
 };
 
 // The sodium D lines at the start, and a motor of 1.28 micrometre of
@@ -41,4 +43,5 @@ inline constexpr ControlTable CONTROLS{
     {"Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
     {"Motor", 0.128, 0.1},
     200,
+    "Franjas de interferência das duas fontes",
 };

@@ -41,6 +41,7 @@ inline std::string controls_json(const ControlTable& table) {
     json += "],\"motor\":{\"label\":" + json_text(table.motor.label) +
             ",\"step\":" + json_number(table.motor.step) +
             ",\"period_seconds\":" + json_number(table.motor.period_seconds) +
-            "},\"image_side\":" + std::to_string(table.image_side) + "}";
+            "},\"image_side\":" + std::to_string(table.image_side) +
+            ",\"image_name\":" + json_text(table.image_name) + "}";
     return json;
 }

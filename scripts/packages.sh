@@ -81,13 +81,18 @@ BUILD_PACKAGES=(g++ make cmake pkg-config)
 LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config patch libx11-dev libxext-dev libxft-dev libxfixes-dev
     libxrender-dev libxinerama-dev libxcursor-dev libwayland-dev wayland-protocols libxkbcommon-dev
     libpango1.0-dev libcairo2-dev libdbus-1-dev libpng-dev libjpeg-dev zlib1g-dev)
+# What offers the window to screen readers on Linux: ATK and its bridge to
+# the accessibility bus (AT-SPI).
+A11Y_PACKAGES=(pkg-config libatk1.0-dev libatk-bridge2.0-dev)
 # What the X helpers of the tests, benchmarks and tools need.
 X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
 # and package checkers, the icon renderer, diffoscope to show how two builds
-# differ, and Clang, which the toolkit's build must take as well as GCC.
+# differ, Clang, which the toolkit's build must take as well as GCC, and a
+# private accessibility bus with its reader (D-Bus, AT-SPI, libatspi).
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
-    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang)
+    desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang
+    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.

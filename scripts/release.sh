@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 . scripts/fltk.sh
-require_packages "${BUILD_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 . scripts/fltk.sh
-require_packages "${BUILD_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}"
 build_linux_fltk
 
 cmake --preset run -DFLTK_DIR="$fltk_package" >/dev/null

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 . scripts/fltk.sh
-require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
+require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
     "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}"
 

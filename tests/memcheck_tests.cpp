@@ -1,14 +1,17 @@
 // A scripted session of the real program under valgrind's memcheck: start,
-// move every slider, run the motor, close. Any memory error, and any block of
-// the program's own that is definitely or indirectly lost, fails the exit.
-// The system libraries' own reports are suppressed, entry by entry; a copy of
-// the program with errors planted in its code shows that the suppressions
-// hide none of the program's.
+// move every slider, run the motor, close; with a screen reader reading the
+// window on a private accessibility bus, so that the bridge to it runs too. Any memory error, and
+// any block of the program's own that is definitely or indirectly lost, fails the exit. The system
+// libraries' own reports are suppressed, entry by entry; a copy of the program with errors planted
+// in its code shows that the suppressions hide none of the program's.
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
 #include "program_window.h"
+#if MICHELSON_ACCESSIBILITY_BUS
+#include "atspi_reader.h"
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -36,6 +39,10 @@ class UnderMemcheck : public xsession::ProgramWindow {
         std::remove(log_file.c_str());
     }
 
+#if MICHELSON_ACCESSIBILITY_BUS
+    void before_start() override { xsession::AtSpiBus::get().offer_to(environment); }
+#endif
+
     std::vector<std::string> command() const override {
         return {"valgrind", "--quiet", "--error-exitcode=" + std::to_string(VALGRIND_FOUND_ERRORS),
                 "--leak-check=full", "--show-leak-kinds=definite,indirect",
@@ -62,6 +69,22 @@ class UnderMemcheck : public xsession::ProgramWindow {
 TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
     ASSERT_TRUE(display_shows(
         expected_display(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0)));
+#if MICHELSON_ACCESSIBILITY_BUS
+    // The reader listens throughout, reads every node, and sets a value.
+    xsession::EventRecorder events(
+        {"object:state-changed:focused", "object:property-change:accessible-value"});
+    const xsession::Accessible application = xsession::application_of(program->pid());
+    ASSERT_TRUE(application) << "the program is not on the accessibility bus";
+    const std::vector<xsession::Accessible> nodes = application.children().at(0).children();
+    ASSERT_EQ(nodes.size(), 5u);
+    for (const xsession::Accessible& node : nodes) {
+        EXPECT_FALSE(node.name().empty());
+        node.states();
+        node.extents();
+    }
+    ASSERT_TRUE(nodes[0].set_value(589.0));
+    xsession::pump();
+#endif
     // Every slider by key, then one by mouse.
     for (const char* key : {"Right", "Tab", "Left", "Tab", "Right"}) {
         client->key(key);
@@ -77,6 +100,10 @@ TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
     click(xsession::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(380, 589.5, 0.1, 200), 1);
 
+#if MICHELSON_ACCESSIBILITY_BUS
+    xsession::pump();
+    EXPECT_FALSE(events.events().empty()) << "the reader heard nothing";
+#endif
     client->key("Escape");
     EXPECT_EQ(program->wait_exit(patience), std::optional<int>(0))
         << "valgrind exits with " << VALGRIND_FOUND_ERRORS << " when it found errors:\n"

@@ -315,6 +315,7 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_EQ(CONTROLS.motor.step, 0.128);
     EXPECT_EQ(CONTROLS.motor.period_seconds, 0.1);
     EXPECT_EQ(CONTROLS.image_side, 200);
+    EXPECT_STREQ(CONTROLS.image_name, "Franjas de interferência das duas fontes");
 }
 
 TEST(FringePhysics, TheMotorTurnsTheMicrometerBy1Point28MicrometresASecond) {

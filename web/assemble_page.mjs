@@ -61,6 +61,7 @@ const parts = {
   TITLE: escape(controls.title),
   CONTROLS: controlsHtml,
   IMAGE_SIDE: String(controls.image_side),
+  IMAGE_NAME: escape(controls.image_name),
   PAGE_CSS: readFileSync(css, 'utf8'),
   PAGE_ICON: readFileSync(icon).toString('base64'),
   MODULE_JS: readFileSync(moduleJs, 'utf8'),

@@ -183,7 +183,13 @@ Process::Process(const std::vector<std::string>& command, const Options& options
     : pid_(spawn(command, options)) {}
 
 Environment x11_environment(const std::string& display_name) {
-    return {{"DISPLAY", display_name}, {"FLTK_BACKEND", "x11"}};
+    // No desktop session's buses either: the program offers its window to
+    // assistive technology only where a test starts a bus of its own.
+    return {{"DISPLAY", display_name},
+            {"FLTK_BACKEND", "x11"},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"AT_SPI_BUS_ADDRESS", ""},
+            {"XDG_RUNTIME_DIR", ""}};
 }
 
 Process::Process(const std::vector<std::string>& command, const std::string& display_name)

@@ -44,7 +44,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // What a program needs to open its windows on an X display, and there only:
 // FLTK 1.4 would take a Wayland compositor instead, where the environment
-// names one.
+// names one, and the program would offer its window on the desktop
+// session's accessibility bus.
 Environment x11_environment(const std::string& display_name);
 
 // A child process, killed if still running when destroyed, and killed too if

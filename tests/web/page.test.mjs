@@ -170,7 +170,7 @@ describe(`the page in ${engineName}`, () => {
       button: [document.getElementById('motor').tagName, document.getElementById('motor').textContent,
                document.getElementById('motor').getAttribute('aria-pressed')],
       canvas: [document.getElementById('fringes').width, document.getElementById('fringes').height,
-               document.getElementById('fringes').getAttribute('aria-label').length > 0],
+               document.getElementById('fringes').getAttribute('aria-label')],
       canvasRect: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
       message: document.getElementById('message').hidden,
@@ -182,7 +182,7 @@ describe(`the page in ${engineName}`, () => {
       labels: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.label]),
       ranges: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.minimum, s.maximum, s.step, s.initial]),
       button: ['BUTTON', CONTROLS.motor.label, 'false'],
-      canvas: [SIDE, SIDE, true],
+      canvas: [SIDE, SIDE, CONTROLS.image_name],
       canvasRect: [SIDE, SIDE],
       message: true,
       enabled: true,

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the window's code tells assistive technology: screen readers and
+// voice control, through the platform's own accessibility services (AT-SPI
+// on Linux, MSAA on Windows). Where none runs, every call here does nothing
+// and costs nothing.
+
+class Fl_Button;
+class Fl_Value_Slider;
+class Fl_Widget;
+class Fl_Window;
+
+// The window's controls, in the order that assistive technology lists them.
+struct AccessibleWidgets {
+    Fl_Window* window;
+    Fl_Value_Slider* sliders[3]; // wavelength A, wavelength B, micrometer
+    Fl_Button* motor;
+    Fl_Widget* image;
+    // Whether the motor is switched on: what the Motor button says.
+    bool (*motor_on)();
+};
+
+// Offers the shown window to the platform's assistive technology, once.
+void start_accessibility(const AccessibleWidgets& widgets);
+
+// Who changed a slider's value: a user (by hand, or through assistive
+// technology), told at once; or the motor, told at most about once a second.
+enum class ChangedBy { User, Motor };
+void announce_value_change(const Fl_Widget* slider, ChangedBy by);
+// The Motor was switched on or off.
+void announce_motor_switch();

@@ -1,0 +1,454 @@
+// The window on Linux's accessibility bus (AT-SPI), the standard way for a
+// toolkit other than GTK: the window and its children as ATK objects, which
+// Debian's ATK bridge serves on the bus. Orca, and anything else that reads
+// AT-SPI, finds them there. The bridge's D-Bus traffic is served from the
+// toolkit's own event loop.
+
+#include "accessible_window.h"
+#include "glib_in_fltk.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <atk-bridge.h>
+#include <atk/atk.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const AccessibleWindow* shown = nullptr;
+
+// The application, its window and the window's children.
+constexpr int APPLICATION_NODE = -2;
+
+struct MichelsonNode {
+    AtkObject parent;
+    int node;
+};
+
+struct MichelsonNodeClass {
+    AtkObjectClass parent;
+};
+
+AtkObject* application = nullptr;
+AtkObject* frame = nullptr;
+AtkObject* children[CHILD_COUNT] = {};
+
+int node_of(gpointer object) { return reinterpret_cast<MichelsonNode*>(object)->node; }
+
+AtkObject* object_of(int node) {
+    if (node == APPLICATION_NODE) {
+        return application;
+    }
+    if (node == WINDOW_NODE) {
+        return frame;
+    }
+    return children[node];
+}
+
+// --- The tree: names, roles, children, states -------------------------
+
+const gchar* node_name(AtkObject* object) {
+    const int node = node_of(object);
+    return AccessibleWindow::name(node == APPLICATION_NODE ? WINDOW_NODE : node);
+}
+
+gint node_child_count(AtkObject* object) {
+    switch (node_of(object)) {
+    case APPLICATION_NODE:
+        return 1;
+    case WINDOW_NODE:
+        return CHILD_COUNT;
+    default:
+        return 0;
+    }
+}
+
+AtkObject* node_ref_child(AtkObject* object, gint index) {
+    AtkObject* child = nullptr;
+    if (node_of(object) == APPLICATION_NODE && index == 0) {
+        child = frame;
+    } else if (node_of(object) == WINDOW_NODE && index >= 0 && index < CHILD_COUNT) {
+        child = children[index];
+    }
+    return child != nullptr ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+gint node_index_in_parent(AtkObject* object) {
+    const int node = node_of(object);
+    if (node == APPLICATION_NODE) {
+        return -1;
+    }
+    return node == WINDOW_NODE ? 0 : node;
+}
+
+AtkStateSet* node_ref_state_set(AtkObject* object) {
+    AtkStateSet* states = atk_state_set_new();
+    const int node = node_of(object);
+    if (node == APPLICATION_NODE) {
+        return states;
+    }
+    for (const AtkStateType state :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING}) {
+        atk_state_set_add_state(states, state);
+    }
+    if (node == WINDOW_NODE) {
+        if (shown->active()) {
+            atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+        }
+        return states;
+    }
+    if (node == IMAGE_CHILD) {
+        return states;
+    }
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (shown->focused() == node) {
+        atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    }
+    if (AccessibleWindow::is_slider(node)) {
+        atk_state_set_add_state(states, ATK_STATE_HORIZONTAL);
+    } else {
+        atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+        if (shown->motor_on()) {
+            atk_state_set_add_state(states, ATK_STATE_CHECKED);
+            atk_state_set_add_state(states, ATK_STATE_PRESSED);
+        }
+    }
+    return states;
+}
+
+void node_class_init(gpointer klass, gpointer /*data*/) {
+    AtkObjectClass* object_class = ATK_OBJECT_CLASS(klass);
+    object_class->get_name = node_name;
+    object_class->get_n_children = node_child_count;
+    object_class->ref_child = node_ref_child;
+    object_class->get_index_in_parent = node_index_in_parent;
+    object_class->ref_state_set = node_ref_state_set;
+}
+
+// --- Where things are: AtkComponent --------------------------------------
+
+// The window's client area on the screen, in device pixels: where the
+// window system tells it (X11, Windows); Wayland tells no client.
+void window_origin(int& x, int& y) {
+    Fl_Window* window = shown->window();
+    const AccessibleBounds whole = shown->bounds(WINDOW_NODE);
+    // The toolkit's position is in its own units, scaled as the window is.
+    const double scale = window->w() > 0 ? double(whole.w) / window->w() : 1.0;
+    x = static_cast<int>(window->x() * scale);
+    y = static_cast<int>(window->y() * scale);
+}
+
+void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                           AtkCoordType coordinates) {
+    const int node = node_of(component);
+    const AccessibleBounds b = shown->bounds(node);
+    int left = b.x;
+    int top = b.y;
+    if (node == WINDOW_NODE) {
+        left = 0;
+        top = 0;
+    }
+    if (coordinates == ATK_XY_SCREEN) {
+        int origin_x = 0;
+        int origin_y = 0;
+        window_origin(origin_x, origin_y);
+        left += origin_x;
+        top += origin_y;
+    }
+    *x = left;
+    *y = top;
+    *width = b.w;
+    *height = b.h;
+}
+
+AtkObject* component_ref_accessible_at_point(AtkComponent* component, gint x, gint y,
+                                             AtkCoordType coordinates) {
+    if (node_of(component) != WINDOW_NODE) {
+        return nullptr;
+    }
+    if (coordinates == ATK_XY_SCREEN) {
+        int origin_x = 0;
+        int origin_y = 0;
+        window_origin(origin_x, origin_y);
+        x -= origin_x;
+        y -= origin_y;
+    }
+    const int child = shown->child_at(x, y);
+    return child == WINDOW_NODE ? nullptr : ATK_OBJECT(g_object_ref(children[child]));
+}
+
+gboolean component_grab_focus(AtkComponent* component) {
+    return shown->focus(node_of(component)) ? TRUE : FALSE;
+}
+
+void component_init(gpointer iface, gpointer /*data*/) {
+    auto* component = static_cast<AtkComponentIface*>(iface);
+    component->get_extents = component_get_extents;
+    component->ref_accessible_at_point = component_ref_accessible_at_point;
+    component->grab_focus = component_grab_focus;
+}
+
+// --- Sliders: AtkValue ---------------------------------------------------
+
+void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
+    const int node = node_of(value);
+    if (current != nullptr) {
+        *current = shown->value(node);
+    }
+    if (text != nullptr) {
+        *text = g_strdup(shown->value_text(node).c_str());
+    }
+}
+
+AtkRange* value_get_range(AtkValue* value) {
+    const int node = node_of(value);
+    return atk_range_new(shown->minimum(node), shown->maximum(node), nullptr);
+}
+
+gdouble value_get_increment(AtkValue* value) { return shown->step(node_of(value)); }
+
+void value_set_value(AtkValue* value, gdouble wanted) { shown->set_value(node_of(value), wanted); }
+
+// The interface as it was before ATK 2.12, which some readers still use.
+void value_get_current(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, shown->value(node_of(value)));
+}
+void value_get_minimum(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, shown->minimum(node_of(value)));
+}
+void value_get_maximum(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, shown->maximum(node_of(value)));
+}
+void value_get_minimum_increment(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, shown->step(node_of(value)));
+}
+gboolean value_set_current(AtkValue* value, const GValue* wanted) {
+    if (!G_VALUE_HOLDS_DOUBLE(wanted)) {
+        return FALSE;
+    }
+    return shown->set_value(node_of(value), g_value_get_double(wanted)) ? TRUE : FALSE;
+}
+
+void value_init(gpointer iface, gpointer /*data*/) {
+    auto* value = static_cast<AtkValueIface*>(iface);
+    value->get_value_and_text = value_get_value_and_text;
+    value->get_range = value_get_range;
+    value->get_increment = value_get_increment;
+    value->set_value = value_set_value;
+    value->get_current_value = value_get_current;
+    value->get_minimum_value = value_get_minimum;
+    value->get_maximum_value = value_get_maximum;
+    value->get_minimum_increment = value_get_minimum_increment;
+    value->set_current_value = value_set_current;
+}
+
+// --- The Motor: AtkAction ------------------------------------------------
+
+gint action_count(AtkAction* /*action*/) { return 1; }
+
+gboolean action_do(AtkAction* /*action*/, gint index) {
+    if (index != 0) {
+        return FALSE;
+    }
+    // Not while the reader waits for the answer: the motor's callback may
+    // tell of its change, which goes out on the same bus.
+    Fl::add_timeout(0, [](void*) { shown->press_motor(); });
+    return TRUE;
+}
+
+const gchar* action_name(AtkAction* /*action*/, gint index) {
+    return index == 0 ? "click" : nullptr;
+}
+
+const gchar* action_localized_name(AtkAction* /*action*/, gint index) {
+    return index == 0 ? "clicar" : nullptr;
+}
+
+void action_init(gpointer iface, gpointer /*data*/) {
+    auto* action = static_cast<AtkActionIface*>(iface);
+    action->get_n_actions = action_count;
+    action->do_action = action_do;
+    action->get_name = action_name;
+    action->get_localized_name = action_localized_name;
+}
+
+// --- The picture: AtkImage -----------------------------------------------
+
+const gchar* image_description(AtkImage* /*image*/) { return AccessibleWindow::name(IMAGE_CHILD); }
+
+void image_size(AtkImage* /*image*/, gint* width, gint* height) {
+    const AccessibleBounds b = shown->bounds(IMAGE_CHILD);
+    *width = b.w;
+    *height = b.h;
+}
+
+void image_position(AtkImage* image, gint* x, gint* y, AtkCoordType coordinates) {
+    gint width = 0;
+    gint height = 0;
+    component_get_extents(ATK_COMPONENT(image), x, y, &width, &height, coordinates);
+}
+
+void image_init(gpointer iface, gpointer /*data*/) {
+    auto* image = static_cast<AtkImageIface*>(iface);
+    image->get_image_description = image_description;
+    image->get_image_size = image_size;
+    image->get_image_position = image_position;
+}
+
+// --- Types -----------------------------------------------------------------
+
+GType node_type() {
+    static GType type = 0;
+    if (type == 0) {
+        GTypeInfo info{};
+        info.class_size = sizeof(MichelsonNodeClass);
+        info.class_init = node_class_init;
+        info.instance_size = sizeof(MichelsonNode);
+        type = g_type_register_static(ATK_TYPE_OBJECT, "MichelsonAccessible", &info,
+                                      static_cast<GTypeFlags>(0));
+    }
+    return type;
+}
+
+// A subtype of the node with the given interfaces.
+GType node_subtype(const char* name,
+                   std::initializer_list<std::pair<GType, GInterfaceInitFunc>> interfaces) {
+    GTypeInfo info{};
+    info.class_size = sizeof(MichelsonNodeClass);
+    info.instance_size = sizeof(MichelsonNode);
+    const GType type = g_type_register_static(node_type(), name, &info, static_cast<GTypeFlags>(0));
+    for (const auto& [interface, init] : interfaces) {
+        GInterfaceInfo implementation{init, nullptr, nullptr};
+        g_type_add_interface_static(type, interface, &implementation);
+    }
+    return type;
+}
+
+AtkObject* make_node(GType type, int node, AtkRole role, AtkObject* parent) {
+    auto* object = ATK_OBJECT(g_object_new(type, nullptr));
+    reinterpret_cast<MichelsonNode*>(object)->node = node;
+    atk_object_initialize(object, nullptr);
+    atk_object_set_role(object, role);
+    if (parent != nullptr) {
+        atk_object_set_parent(object, parent);
+    }
+    return object;
+}
+
+void build_tree() {
+    const GType application_type = node_subtype("MichelsonApplication", {});
+    const GType frame_type = node_subtype(
+        "MichelsonFrame", {{ATK_TYPE_COMPONENT, component_init}, {ATK_TYPE_WINDOW, nullptr}});
+    const GType slider_type = node_subtype(
+        "MichelsonSlider", {{ATK_TYPE_COMPONENT, component_init}, {ATK_TYPE_VALUE, value_init}});
+    const GType toggle_type = node_subtype(
+        "MichelsonToggle", {{ATK_TYPE_COMPONENT, component_init}, {ATK_TYPE_ACTION, action_init}});
+    const GType image_type = node_subtype(
+        "MichelsonPicture", {{ATK_TYPE_COMPONENT, component_init}, {ATK_TYPE_IMAGE, image_init}});
+
+    application = make_node(application_type, APPLICATION_NODE, ATK_ROLE_APPLICATION, nullptr);
+    frame = make_node(frame_type, WINDOW_NODE, ATK_ROLE_FRAME, application);
+    for (int node = 0; node < CHILD_COUNT; ++node) {
+        switch (AccessibleWindow::role(node)) {
+        case AccessibleRole::Slider:
+            children[node] = make_node(slider_type, node, ATK_ROLE_SLIDER, frame);
+            break;
+        case AccessibleRole::ToggleButton:
+            children[node] = make_node(toggle_type, node, ATK_ROLE_TOGGLE_BUTTON, frame);
+            break;
+        default:
+            children[node] = make_node(image_type, node, ATK_ROLE_IMAGE, frame);
+            break;
+        }
+    }
+}
+
+// ATK asks the toolkit for its root and its name.
+AtkObject* util_get_root() { return application; }
+const gchar* util_toolkit_name() { return "FLTK"; }
+const gchar* util_toolkit_version() {
+    static const std::string version = std::to_string(FL_MAJOR_VERSION) + "." +
+                                       std::to_string(FL_MINOR_VERSION) + "." +
+                                       std::to_string(FL_PATCH_VERSION);
+    return version.c_str();
+}
+
+// Where an accessibility bus may be reached: the session's bus, which
+// starts one on request, or one named directly. Without either, nothing is
+// tried: the bridge would otherwise have a session bus launched for X11.
+bool bus_reachable() {
+    const auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (given("NO_AT_BRIDGE") && std::string(std::getenv("NO_AT_BRIDGE")) == "1") {
+        return false;
+    }
+    if (given("AT_SPI_BUS_ADDRESS") || given("DBUS_SESSION_BUS_ADDRESS")) {
+        return true;
+    }
+    struct stat socket_status {};
+    return given("XDG_RUNTIME_DIR") &&
+           stat((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus").c_str(), &socket_status) ==
+               0 &&
+           S_ISSOCK(socket_status.st_mode);
+}
+
+class AtkBridge : public AccessibilityBridge {
+  public:
+    void focus_moved(int node) override {
+        if (focused_ != nullptr) {
+            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, FALSE);
+        }
+        focused_ = node == WINDOW_NODE ? nullptr : object_of(node);
+        if (focused_ != nullptr) {
+            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, TRUE);
+        }
+    }
+
+    void value_changed(int node) override {
+        g_object_notify(G_OBJECT(object_of(node)), "accessible-value");
+    }
+
+    void state_changed(int node) override {
+        const gboolean on = shown->motor_on() ? TRUE : FALSE;
+        atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED, on);
+        atk_object_notify_state_change(object_of(node), ATK_STATE_PRESSED, on);
+    }
+
+    void activation_changed(bool active) override {
+        atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active ? TRUE : FALSE);
+        g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+    }
+
+  private:
+    AtkObject* focused_ = nullptr;
+};
+
+} // namespace
+
+AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window) {
+    if (!bus_reachable()) {
+        return nullptr;
+    }
+    shown = &window;
+    build_tree();
+    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = util_get_root;
+    util->get_toolkit_name = util_toolkit_name;
+    util->get_toolkit_version = util_toolkit_version;
+    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+        return nullptr;
+    }
+    serve_glib_from_fltk();
+    return new AtkBridge;
+}

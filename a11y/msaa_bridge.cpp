@@ -1,0 +1,359 @@
+// The window for Windows' screen readers and voice control: Microsoft
+// Active Accessibility, which NVDA, JAWS and Narrator read, and which
+// Windows hands on to UI Automation clients such as Voice Access. The
+// window's client area answers WM_GETOBJECT with an IAccessible of its own,
+// reached by subclassing the toolkit's window procedure; its five children
+// are simple elements (child ids 1 to 5). Changes are told with
+// NotifyWinEvent. Everything here runs on the GUI thread: COM calls from a
+// screen reader arrive as window messages of that thread.
+
+#include "accessible_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/platform.H>
+
+#include <oleacc.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+// Defined here: MinGW's import library resolves IID_IAccessible to a
+// thunk, not to the GUID, and QueryInterface then fails.
+const IID ACCESSIBLE_IID = {
+    0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+const AccessibleWindow* shown = nullptr;
+HWND shown_hwnd = nullptr;
+WNDPROC toolkit_procedure = nullptr;
+
+BSTR wide(const char* utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
+    return SysAllocString(text.c_str());
+}
+
+// Child ids: 0 is the client area itself, 1 to 5 its children.
+LONG child_id(int node) { return node == WINDOW_NODE ? CHILDID_SELF : node + 1; }
+
+// The node a VARIANT names, or false for none.
+bool node_of(const VARIANT& child, int& node) {
+    if (child.vt != VT_I4 || child.lVal < CHILDID_SELF || child.lVal > CHILD_COUNT) {
+        return false;
+    }
+    node = child.lVal == CHILDID_SELF ? WINDOW_NODE : static_cast<int>(child.lVal) - 1;
+    return true;
+}
+
+class ClientAccessible final : public IAccessible {
+  public:
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, ACCESSIBLE_IID)) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
+    // Never freed: one object for the window, which lives as long as the
+    // program does.
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references_); }
+
+    // IDispatch: not used by the readers of MSAA.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    // IAccessible: the tree.
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        return AccessibleObjectFromWindow(shown_hwnd, static_cast<DWORD>(OBJID_WINDOW),
+                                          IID_IDispatch, reinterpret_cast<void**>(parent));
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        *count = CHILD_COUNT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** dispatch) override {
+        *dispatch = nullptr;
+        int node = WINDOW_NODE;
+        // The children are simple elements, answered by this object.
+        return node_of(child, node) && node != WINDOW_NODE ? S_FALSE : E_INVALIDARG;
+    }
+
+    // Names, roles, values and states.
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        *name = wide(AccessibleWindow::name(node));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        int node = WINDOW_NODE;
+        *value = nullptr;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        if (!AccessibleWindow::is_slider(node)) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        *value = wide(shown->value_text(node).c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override {
+        *text = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        role->vt = VT_I4;
+        switch (AccessibleWindow::role(node)) {
+        case AccessibleRole::Slider:
+            role->lVal = ROLE_SYSTEM_SLIDER;
+            break;
+        case AccessibleRole::ToggleButton:
+            // A button that stays pressed while on: a toggle button, as
+            // screen readers call it.
+            role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+            break;
+        case AccessibleRole::Image:
+            role->lVal = ROLE_SYSTEM_GRAPHIC;
+            break;
+        default:
+            role->lVal = ROLE_SYSTEM_CLIENT;
+            break;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        long flags = 0;
+        if (node == WINDOW_NODE) {
+            flags |= STATE_SYSTEM_FOCUSABLE;
+            if (shown->active() && shown->focused() == WINDOW_NODE) {
+                flags |= STATE_SYSTEM_FOCUSED;
+            }
+        } else if (node != IMAGE_CHILD) {
+            flags |= STATE_SYSTEM_FOCUSABLE;
+            if (shown->active() && shown->focused() == node) {
+                flags |= STATE_SYSTEM_FOCUSED;
+            }
+            if (node == MOTOR_CHILD && shown->motor_on()) {
+                flags |= STATE_SYSTEM_PRESSED;
+            }
+        } else {
+            flags |= STATE_SYSTEM_READONLY;
+        }
+        state->vt = VT_I4;
+        state->lVal = flags;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
+        *help = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
+        *file = nullptr;
+        *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* shortcut) override {
+        *shortcut = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (!shown->active()) {
+            focus->vt = VT_EMPTY;
+            return S_FALSE;
+        }
+        focus->vt = VT_I4;
+        focus->lVal = child_id(shown->focused());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+        selection->vt = VT_EMPTY;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        int node = WINDOW_NODE;
+        *action = nullptr;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        if (node != MOTOR_CHILD) {
+            return S_FALSE;
+        }
+        *action = wide(shown->motor_on() ? "Desligar" : "Ligar");
+        return S_OK;
+    }
+
+    // What can be done.
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        if ((flags & SELFLAG_TAKEFOCUS) != 0 && shown->focus(node)) {
+            return S_OK;
+        }
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* width, long* height,
+                                          VARIANT child) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        const AccessibleBounds b = shown->bounds(node);
+        POINT corner{node == WINDOW_NODE ? 0 : b.x, node == WINDOW_NODE ? 0 : b.y};
+        ClientToScreen(shown_hwnd, &corner);
+        *x = corner.x;
+        *y = corner.y;
+        *width = b.w;
+        *height = b.h;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        int node = WINDOW_NODE;
+        end->vt = VT_EMPTY;
+        if (!node_of(start, node)) {
+            return E_INVALIDARG;
+        }
+        int next = -2;
+        if (node == WINDOW_NODE) {
+            next = direction == NAVDIR_FIRSTCHILD  ? 0
+                   : direction == NAVDIR_LASTCHILD ? CHILD_COUNT - 1
+                                                   : -2;
+        } else if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN ||
+                   direction == NAVDIR_RIGHT) {
+            next = node + 1 < CHILD_COUNT ? node + 1 : -2;
+        } else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP ||
+                   direction == NAVDIR_LEFT) {
+            next = node - 1;
+        }
+        if (next < 0) {
+            return S_FALSE;
+        }
+        end->vt = VT_I4;
+        end->lVal = child_id(next);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+        POINT point{x, y};
+        ScreenToClient(shown_hwnd, &point);
+        RECT client{};
+        GetClientRect(shown_hwnd, &client);
+        if (PtInRect(&client, point) == FALSE) {
+            child->vt = VT_EMPTY;
+            return S_FALSE;
+        }
+        child->vt = VT_I4;
+        child->lVal = child_id(shown->child_at(point.x, point.y));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        if (node != MOTOR_CHILD) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        shown->press_motor();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    // A number's text, with a point or a comma before the decimals.
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+        int node = WINDOW_NODE;
+        if (!node_of(child, node) || value == nullptr) {
+            return E_INVALIDARG;
+        }
+        std::wstring text(value);
+        for (wchar_t& c : text) {
+            c = c == L',' ? L'.' : c;
+        }
+        wchar_t* end = nullptr;
+        const double number = std::wcstod(text.c_str(), &end);
+        while (end != nullptr && *end == L' ') {
+            ++end;
+        }
+        if (end == text.c_str() || end == nullptr || *end != L'\0') {
+            return E_INVALIDARG;
+        }
+        return shown->set_value(node, number) ? S_OK : E_INVALIDARG;
+    }
+
+  private:
+    LONG references_ = 1;
+};
+
+ClientAccessible* client_accessible = nullptr;
+
+LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_GETOBJECT && static_cast<LONG>(lparam) == OBJID_CLIENT) {
+        return LresultFromObject(ACCESSIBLE_IID, wparam, client_accessible);
+    }
+    return CallWindowProcW(toolkit_procedure, hwnd, message, wparam, lparam);
+}
+
+class MsaaBridge : public AccessibilityBridge {
+  public:
+    void focus_moved(int node) override {
+        if (node != WINDOW_NODE) {
+            tell(EVENT_OBJECT_FOCUS, node);
+        }
+    }
+    void value_changed(int node) override { tell(EVENT_OBJECT_VALUECHANGE, node); }
+    void state_changed(int node) override { tell(EVENT_OBJECT_STATECHANGE, node); }
+    // Windows itself tells when its windows are activated.
+    void activation_changed(bool /*active*/) override {}
+
+  private:
+    static void tell(DWORD event, int node) {
+        NotifyWinEvent(event, shown_hwnd, OBJID_CLIENT, child_id(node));
+    }
+};
+
+} // namespace
+
+AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window) {
+    const HWND hwnd = fl_win32_xid(window.window());
+    if (hwnd == nullptr) {
+        return nullptr;
+    }
+    // Readers marshal the object through COM, on this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    shown = &window;
+    shown_hwnd = hwnd;
+    client_accessible = new ClientAccessible;
+    toolkit_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_procedure)));
+    return new MsaaBridge;
+}

@@ -1,0 +1,6 @@
+// A build without a bridge to the platform's accessibility services: the
+// window is offered to no one, and the announcements cost nothing.
+
+#include "accessible_window.h"
+
+AccessibilityBridge* make_platform_bridge(const AccessibleWindow& /*window*/) { return nullptr; }

@@ -1,0 +1,195 @@
+// The program as a screen reader finds it on Linux: on a private
+// accessibility bus, read with libatspi as Orca reads it. The tree with each
+// node's role, name, value, range and state; the focus and its events; a
+// value set and the Motor pressed through AT-SPI, with the image following
+// exactly; and the motor's values told about once a second, not ten times.
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "atspi_reader.h"
+#include "program_window.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using xsession::Accessible;
+using xsession::EventRecorder;
+using xsession::expected_display;
+
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
+
+class Accessibility : public xsession::ProgramWindow {
+  protected:
+    void before_start() override { xsession::AtSpiBus::get().offer_to(environment); }
+
+    void SetUp() override {
+        ProgramWindow::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const Accessible application = xsession::application_of(program->pid());
+        ASSERT_TRUE(application) << "the program is not on the accessibility bus";
+        application_ = application;
+        const std::vector<Accessible> windows = application.children();
+        ASSERT_EQ(windows.size(), 1u);
+        frame = windows[0];
+        nodes = frame.children();
+        ASSERT_EQ(nodes.size(), 5u);
+    }
+
+    // Waits, serving the events that come meanwhile, until `condition` holds.
+    static bool pumped_until(const std::function<bool()>& condition,
+                             std::chrono::milliseconds limit = 20s) {
+        return xsession::wait_until(
+            [&] {
+                xsession::pump();
+                return condition();
+            },
+            limit);
+    }
+
+    static bool has_event(const EventRecorder& recorder, const std::string& type,
+                          const std::string& source, int detail = 1) {
+        const auto& events = recorder.events();
+        return std::any_of(events.begin(), events.end(), [&](const EventRecorder::Event& e) {
+            return e.type == type && e.source == source && e.detail == detail;
+        });
+    }
+
+    Accessible application_;
+    Accessible frame;
+    std::vector<Accessible> nodes; // A, B, micrometer, Motor, image
+};
+
+TEST_F(Accessibility, ReadsTheWindowItsControlsAndTheirValues) {
+    EXPECT_EQ(application_.role(), "application");
+    EXPECT_EQ(application_.name(), CONTROLS.title);
+    EXPECT_EQ(frame.role(), "frame");
+    EXPECT_EQ(frame.name(), CONTROLS.title);
+
+    const struct {
+        const SliderControl& control;
+        const char* text;
+    } sliders[] = {{CONTROLS.wavelength_a, "589.0"},
+                   {CONTROLS.wavelength_b, "589.6"},
+                   {CONTROLS.micrometer, "0.0"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(sliders[i].control.label);
+        const Accessible& slider = nodes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(slider.role(), "slider");
+        EXPECT_EQ(slider.name(), sliders[i].control.label);
+        const Accessible::Value value = slider.value();
+        EXPECT_EQ(value.current, sliders[i].control.initial);
+        EXPECT_EQ(value.minimum, sliders[i].control.minimum);
+        EXPECT_EQ(value.maximum, sliders[i].control.maximum);
+        EXPECT_EQ(value.increment, sliders[i].control.step);
+        EXPECT_EQ(value.text, sliders[i].text);
+        EXPECT_TRUE(slider.has_state(ATSPI_STATE_FOCUSABLE));
+    }
+
+    const Accessible& motor = nodes[3];
+    EXPECT_EQ(motor.role(), "toggle button");
+    EXPECT_EQ(motor.name(), CONTROLS.motor.label);
+    EXPECT_EQ(motor.actions(), std::vector<std::string>{"click"});
+    EXPECT_FALSE(motor.has_state(ATSPI_STATE_CHECKED));
+    EXPECT_TRUE(motor.has_state(ATSPI_STATE_CHECKABLE));
+
+    const Accessible& image = nodes[4];
+    EXPECT_EQ(image.role(), "image");
+    EXPECT_EQ(image.name(), CONTROLS.image_name);
+    const AtspiRect place = image.extents();
+    EXPECT_EQ(
+        std::vector({place.x, place.y, place.width, place.height}),
+        std::vector({LAYOUT.display.x, LAYOUT.display.y, LAYOUT.display.w, LAYOUT.display.h}));
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
+}
+
+TEST_F(Accessibility, TabAndClicksMoveTheFocusAndEachMoveIsTold) {
+    EventRecorder focus({"object:state-changed:focused"});
+    // The window has the focus, and in it the first slider.
+    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    for (const int next : {1, 2, 3}) {
+        const std::string name = nodes[static_cast<std::size_t>(next)].name();
+        SCOPED_TRACE(name);
+        client->key("Tab");
+        EXPECT_TRUE(
+            pumped_until([&] { return has_event(focus, "object:state-changed:focused", name); }));
+        EXPECT_TRUE(nodes[static_cast<std::size_t>(next)].has_state(ATSPI_STATE_FOCUSED));
+        EXPECT_FALSE(nodes[static_cast<std::size_t>(next) - 1].has_state(ATSPI_STATE_FOCUSED));
+    }
+    focus.clear();
+    click({xsession::TRACK_LEFT_X, xsession::SLIDER_B_Y});
+    EXPECT_TRUE(pumped_until(
+        [&] { return has_event(focus, "object:state-changed:focused", nodes[1].name()); }));
+}
+
+TEST_F(Accessibility, AValueSetThroughAtSpiIsRoundedClampedToldAndDrawn) {
+    EventRecorder values({"object:property-change:accessible-value"});
+    ASSERT_TRUE(nodes[0].set_value(632.84));
+    EXPECT_EQ(nodes[0].value().text, "632.8");
+    EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
+    EXPECT_TRUE(pumped_until([&] {
+        return has_event(values, "object:property-change:accessible-value", nodes[0].name(), 0);
+    }));
+
+    // Beyond the ends: kept within the range, as a drag past them is.
+    ASSERT_TRUE(nodes[1].set_value(100));
+    ASSERT_TRUE(nodes[2].set_value(1e6));
+    EXPECT_EQ(nodes[1].value().current, CONTROLS.wavelength_b.minimum);
+    EXPECT_EQ(nodes[2].value().text, "7000.0");
+    EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
+}
+
+TEST_F(Accessibility, TheMotorsActionSwitchesItAndItsStateSaysSo) {
+    EventRecorder states({"object:state-changed:checked"});
+    ASSERT_TRUE(nodes[2].set_value(6999.9));
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 6999.9)));
+    ASSERT_TRUE(nodes[3].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return nodes[3].has_state(ATSPI_STATE_CHECKED); }));
+    EXPECT_TRUE(pumped_until(
+        [&] { return has_event(states, "object:state-changed:checked", CONTROLS.motor.label); }));
+    // Past the end of the scale, the reading as the read-out shows it.
+    EXPECT_TRUE(pumped_until([&] { return nodes[2].value().current > 7000.2; }));
+    const xsession::Image running = display();
+    EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
+
+    ASSERT_TRUE(nodes[3].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return !nodes[3].has_state(ATSPI_STATE_CHECKED); }));
+    const int steps = motor_steps_shown(A0, B0, 6999.9, 200);
+    ASSERT_GE(steps, 3);
+    const double reading = expected::reading_after_steps(6999.9, steps);
+    EXPECT_EQ(nodes[2].value().current, reading);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", reading);
+    EXPECT_EQ(nodes[2].value().text, text);
+}
+
+// A screen reader speaks every value event; the motor changes the reading
+// ten times a second. It tells about once a second, and the last value.
+TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
+    EventRecorder values({"object:property-change:accessible-value"});
+    ASSERT_TRUE(nodes[3].do_action(0));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 10s) {
+        xsession::pump();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(nodes[3].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return !nodes[3].has_state(ATSPI_STATE_CHECKED); }));
+    std::this_thread::sleep_for(1500ms);
+    xsession::pump();
+    const auto& events = values.events();
+    const auto told = std::count_if(events.begin(), events.end(), [&](const auto& e) {
+        return e.source == CONTROLS.micrometer.label;
+    });
+    RecordProperty("value_events", static_cast<int>(told));
+    EXPECT_GE(told, 5) << "the motor's values are not told";
+    EXPECT_LE(told, 13) << "the motor's values flood the screen reader";
+}
+
+} // namespace

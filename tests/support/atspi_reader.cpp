@@ -1,0 +1,319 @@
+#include "atspi_reader.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace xsession {
+
+namespace {
+
+constexpr const char* LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+
+void require(const char* path, const char* package) {
+    if (access(path, X_OK) != 0) {
+        throw std::runtime_error(std::string(path) + " is missing: install the package " + package);
+    }
+}
+
+// The processes whose command line names `text`.
+std::vector<int> processes_naming(const std::string& text) {
+    std::vector<int> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) {
+            continue;
+        }
+        std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
+        const std::string command((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        if (command.find(text) != std::string::npos) {
+            found.push_back(pid);
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+std::string text_of(gchar* owned) {
+    std::string text = owned != nullptr ? owned : "";
+    g_free(owned);
+    return text;
+}
+
+} // namespace
+
+AtSpiBus& AtSpiBus::get() {
+    // Ended with the test program.
+    static AtSpiBus bus;
+    return bus;
+}
+
+AtSpiBus::AtSpiBus() {
+    require("/usr/bin/dbus-daemon", "dbus-daemon");
+    require("/usr/bin/dbus-send", "dbus-bin");
+    require(LAUNCHER, "at-spi2-core");
+    char dir[] = "/tmp/michelson-atspi-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        throw std::runtime_error("cannot make a runtime folder for the buses");
+    }
+    runtime_dir_ = dir;
+    const std::string socket = runtime_dir_ + "/bus";
+    address_ = "unix:path=" + socket;
+    session_bus_ =
+        std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                           "--nopidfile", "--address=" + address_},
+                                  Process::Options{{}, true, -1});
+    struct stat status {};
+    if (!wait_until([&] { return stat(socket.c_str(), &status) == 0; })) {
+        throw std::runtime_error("the private session bus did not start");
+    }
+    const Environment bus_environment{{"DBUS_SESSION_BUS_ADDRESS", address_},
+                                      {"XDG_RUNTIME_DIR", runtime_dir_},
+                                      {"AT_SPI_BUS_ADDRESS", ""}};
+    // With no display at all: the registry that it starts ends at once
+    // where DISPLAY is set but empty.
+    launcher_ = std::make_unique<Process>(
+        std::vector<std::string>{"env", "-u", "DISPLAY", LAUNCHER, "--launch-immediately"},
+        Process::Options{bus_environment, true, -1});
+    const bool ready = wait_until([&] {
+        const auto answer =
+            run_command({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                         "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
+                        bus_environment, std::chrono::seconds(5));
+        return answer && answer->status == 0;
+    });
+    if (!ready) {
+        throw std::runtime_error("the accessibility bus did not start");
+    }
+    // libatspi reads these when it connects.
+    for (const auto& [name, value] : bus_environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (atspi_init() > 1) {
+        throw std::runtime_error("libatspi could not connect to the accessibility bus");
+    }
+}
+
+AtSpiBus::~AtSpiBus() {
+    launcher_.reset();
+    // The launcher leaves the accessibility bus that it started, whose
+    // address lies in this run's folder; its registry ends with it.
+    for (const int pid : processes_naming(runtime_dir_)) {
+        kill(pid, SIGTERM);
+    }
+    session_bus_.reset();
+    run_command({"rm", "-rf", runtime_dir_});
+}
+
+void AtSpiBus::offer_to(Environment& environment) const {
+    const Environment buses{{"DBUS_SESSION_BUS_ADDRESS", address_},
+                            {"XDG_RUNTIME_DIR", runtime_dir_},
+                            {"AT_SPI_BUS_ADDRESS", ""},
+                            {"NO_AT_BRIDGE", ""}};
+    for (const auto& [name, value] : buses) {
+        const auto same = [&](const auto& entry) { return entry.first == name; };
+        environment.erase(std::remove_if(environment.begin(), environment.end(), same),
+                          environment.end());
+        environment.emplace_back(name, value);
+    }
+}
+
+Accessible::Accessible(const Accessible& other) : object_(other.object_) {
+    if (object_ != nullptr) {
+        g_object_ref(object_);
+    }
+}
+
+Accessible& Accessible::operator=(const Accessible& other) {
+    if (this != &other) {
+        if (object_ != nullptr) {
+            g_object_unref(object_);
+        }
+        object_ = other.object_;
+        if (object_ != nullptr) {
+            g_object_ref(object_);
+        }
+    }
+    return *this;
+}
+
+Accessible::~Accessible() {
+    if (object_ != nullptr) {
+        g_object_unref(object_);
+    }
+}
+
+std::string Accessible::name() const {
+    return text_of(atspi_accessible_get_name(object_, nullptr));
+}
+
+std::string Accessible::role() const {
+    return text_of(atspi_accessible_get_role_name(object_, nullptr));
+}
+
+std::vector<std::string> Accessible::states() const {
+    atspi_accessible_clear_cache(object_);
+    AtspiStateSet* set = atspi_accessible_get_state_set(object_);
+    GArray* list = atspi_state_set_get_states(set);
+    std::vector<std::string> names;
+    for (guint i = 0; i < list->len; ++i) {
+        const auto state = g_array_index(list, AtspiStateType, i);
+        GEnumClass* states = G_ENUM_CLASS(g_type_class_ref(ATSPI_TYPE_STATE_TYPE));
+        const GEnumValue* found = g_enum_get_value(states, state);
+        names.emplace_back(found != nullptr ? found->value_nick : "?");
+        g_type_class_unref(states);
+    }
+    g_array_free(list, TRUE);
+    g_object_unref(set);
+    return names;
+}
+
+bool Accessible::has_state(AtspiStateType state) const {
+    atspi_accessible_clear_cache(object_);
+    AtspiStateSet* set = atspi_accessible_get_state_set(object_);
+    const bool found = atspi_state_set_contains(set, state) != FALSE;
+    g_object_unref(set);
+    return found;
+}
+
+std::vector<Accessible> Accessible::children() const {
+    std::vector<Accessible> found;
+    const gint count = atspi_accessible_get_child_count(object_, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        found.emplace_back(atspi_accessible_get_child_at_index(object_, i, nullptr));
+    }
+    return found;
+}
+
+bool Accessible::has_value() const {
+    AtspiValue* value = atspi_accessible_get_value_iface(object_);
+    if (value != nullptr) {
+        g_object_unref(value);
+    }
+    return value != nullptr;
+}
+
+Accessible::Value Accessible::value() const {
+    AtspiValue* value = atspi_accessible_get_value_iface(object_);
+    if (value == nullptr) {
+        return {};
+    }
+    Value read{atspi_value_get_current_value(value, nullptr),
+               atspi_value_get_minimum_value(value, nullptr),
+               atspi_value_get_maximum_value(value, nullptr),
+               atspi_value_get_minimum_increment(value, nullptr),
+               text_of(atspi_value_get_text(value, nullptr))};
+    g_object_unref(value);
+    return read;
+}
+
+bool Accessible::set_value(double wanted) const {
+    AtspiValue* value = atspi_accessible_get_value_iface(object_);
+    if (value == nullptr) {
+        return false;
+    }
+    const bool set = atspi_value_set_current_value(value, wanted, nullptr) != FALSE;
+    g_object_unref(value);
+    return set;
+}
+
+std::vector<std::string> Accessible::actions() const {
+    std::vector<std::string> names;
+    AtspiAction* action = atspi_accessible_get_action_iface(object_);
+    if (action == nullptr) {
+        return names;
+    }
+    const gint count = atspi_action_get_n_actions(action, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        names.push_back(text_of(atspi_action_get_name(action, i, nullptr)));
+    }
+    g_object_unref(action);
+    return names;
+}
+
+bool Accessible::do_action(int index) const {
+    AtspiAction* action = atspi_accessible_get_action_iface(object_);
+    if (action == nullptr) {
+        return false;
+    }
+    const bool done = atspi_action_do_action(action, index, nullptr) != FALSE;
+    g_object_unref(action);
+    return done;
+}
+
+AtspiRect Accessible::extents() const {
+    AtspiComponent* component = atspi_accessible_get_component_iface(object_);
+    AtspiRect rect{};
+    if (component != nullptr) {
+        if (AtspiRect* found =
+                atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
+            rect = *found;
+            g_free(found);
+        }
+        g_object_unref(component);
+    }
+    return rect;
+}
+
+int Accessible::process_id() const {
+    return static_cast<int>(atspi_accessible_get_process_id(object_, nullptr));
+}
+
+Accessible application_of(int pid) {
+    Accessible found;
+    wait_until([&] {
+        const Accessible desktop(atspi_get_desktop(0));
+        for (const Accessible& application : desktop.children()) {
+            if (application && application.process_id() == pid && !application.children().empty()) {
+                found = application;
+            }
+        }
+        return static_cast<bool>(found);
+    });
+    return found;
+}
+
+EventRecorder::EventRecorder(const std::vector<std::string>& types)
+    : types_(types), listener_(atspi_event_listener_new(received, this, nullptr)) {
+    for (const std::string& type : types_) {
+        atspi_event_listener_register(listener_, type.c_str(), nullptr);
+    }
+    pump();
+}
+
+EventRecorder::~EventRecorder() {
+    for (const std::string& type : types_) {
+        atspi_event_listener_deregister(listener_, type.c_str(), nullptr);
+    }
+    g_object_unref(listener_);
+}
+
+void EventRecorder::received(AtspiEvent* event, void* self) {
+    auto* recorder = static_cast<EventRecorder*>(self);
+    recorder->events_.push_back(
+        {event->type != nullptr ? event->type : "",
+         event->source != nullptr
+             ? Accessible(static_cast<AtspiAccessible*>(g_object_ref(event->source))).name()
+             : "",
+         event->detail1});
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void pump() {
+    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+    }
+}
+
+} // namespace xsession

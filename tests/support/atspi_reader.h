@@ -1,0 +1,103 @@
+#pragma once
+
+// Reads a program's window as a screen reader does on Linux: a private
+// D-Bus session and accessibility bus, started here, and libatspi over
+// them. Nothing of the machine's own desktop session is used.
+
+#include "process.h"
+
+#include <atspi/atspi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xsession {
+
+// The buses, for this test program's whole run: libatspi connects once.
+class AtSpiBus {
+  public:
+    // Starts them, or throws std::runtime_error naming what is missing.
+    static AtSpiBus& get();
+    // Sets in a program's environment what it needs to offer its window on
+    // these buses, in place of what was there.
+    void offer_to(Environment& environment) const;
+
+    AtSpiBus(const AtSpiBus&) = delete;
+    AtSpiBus& operator=(const AtSpiBus&) = delete;
+    ~AtSpiBus();
+
+  private:
+    AtSpiBus();
+    std::string runtime_dir_;
+    std::string address_;
+    std::unique_ptr<Process> session_bus_;
+    std::unique_ptr<Process> launcher_;
+};
+
+// An accessible object, held while this lives.
+class Accessible {
+  public:
+    explicit Accessible(AtspiAccessible* object = nullptr) : object_(object) {}
+    Accessible(const Accessible& other);
+    Accessible& operator=(const Accessible& other);
+    ~Accessible();
+
+    explicit operator bool() const { return object_ != nullptr; }
+    AtspiAccessible* get() const { return object_; }
+
+    std::string name() const;
+    std::string role() const; // as AT-SPI names it: "slider", "toggle button"
+    std::vector<std::string> states() const;
+    bool has_state(AtspiStateType state) const;
+    std::vector<Accessible> children() const;
+    // The Value interface; empty where there is none.
+    struct Value {
+        double current, minimum, maximum, increment;
+        std::string text;
+    };
+    bool has_value() const;
+    Value value() const;
+    bool set_value(double value) const;
+    std::vector<std::string> actions() const;
+    bool do_action(int index) const;
+    // Extents relative to the window.
+    AtspiRect extents() const;
+    int process_id() const;
+
+  private:
+    AtspiAccessible* object_;
+};
+
+// The application with this process id on the accessibility bus, and its
+// window (the first frame in it); waits for them.
+Accessible application_of(int pid);
+
+// Events as they come, with the name of the object that sent them; served
+// while the test waits (pump).
+class EventRecorder {
+  public:
+    explicit EventRecorder(const std::vector<std::string>& types);
+    ~EventRecorder();
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    struct Event {
+        std::string type;
+        std::string source;
+        int detail;
+    };
+    const std::vector<Event>& events() const { return events_; }
+    void clear() { events_.clear(); }
+
+  private:
+    static void received(AtspiEvent* event, void* self);
+    std::vector<std::string> types_;
+    AtspiEventListener* listener_;
+    std::vector<Event> events_;
+};
+
+// Serves the events that have come in.
+void pump();
+
+} // namespace xsession

@@ -1,0 +1,189 @@
+// A small client of Microsoft Active Accessibility, as a screen reader is
+// one: it finds the simulator's window by its title and reads or drives it
+// through oleacc. Cross-built for Windows, run under Wine beside the
+// program by the Wine tests. Commands, one after the other:
+//   tree              every node: its child id, role, state, name, value,
+//                     default action and place; then the focused child
+//   set ID TEXT       puts TEXT as the value of child ID (put_accValue)
+//   do ID             child ID's default action (accDoDefaultAction)
+//   focus ID          gives child ID the focus (accSelect)
+//   listen SECONDS    the window's focus, value and state events meanwhile
+// Each answers on lines of its own, in UTF-8; an HRESULT in hexadecimal.
+
+#include "controls.h"
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const IID ACCESSIBLE_IID = {
+    0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+std::wstring wide(const char* utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
+    text.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+    return text;
+}
+
+std::string utf8(const wchar_t* text) {
+    if (text == nullptr) {
+        return "-";
+    }
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), length, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+    return bytes;
+}
+
+// A BSTR property's text, freed; "-" where there is none.
+template <typename Get> std::string text_of(Get get) {
+    BSTR text = nullptr;
+    const HRESULT result = get(&text);
+    std::string found = result == S_OK ? utf8(text) : "-";
+    SysFreeString(text);
+    return found;
+}
+
+VARIANT child(long id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+void print_tree(IAccessible* client) {
+    long count = 0;
+    client->get_accChildCount(&count);
+    std::printf("children %ld\n", count);
+    for (long id = 0; id <= count; ++id) {
+        const VARIANT which = child(id);
+        VARIANT role;
+        VariantInit(&role);
+        VARIANT state;
+        VariantInit(&state);
+        client->get_accRole(which, &role);
+        client->get_accState(which, &state);
+        long x = 0;
+        long y = 0;
+        long w = 0;
+        long h = 0;
+        client->accLocation(&x, &y, &w, &h, which);
+        const std::string name = text_of([&](BSTR* t) { return client->get_accName(which, t); });
+        const std::string value = text_of([&](BSTR* t) { return client->get_accValue(which, t); });
+        const std::string action =
+            text_of([&](BSTR* t) { return client->get_accDefaultAction(which, t); });
+        std::printf("node %ld role %ld state 0x%lx at %ld %ld %ld %ld\n", id,
+                    role.vt == VT_I4 ? role.lVal : -1L, state.vt == VT_I4 ? state.lVal : 0L, x, y,
+                    w, h);
+        std::printf("name %ld %s\nvalue %ld %s\naction %ld %s\n", id, name.c_str(), id,
+                    value.c_str(), id, action.c_str());
+    }
+    VARIANT focus;
+    VariantInit(&focus);
+    const HRESULT result = client->get_accFocus(&focus);
+    if (result == S_OK && focus.vt == VT_I4) {
+        std::printf("focus %ld\n", focus.lVal);
+    } else {
+        std::printf("focus none\n");
+    }
+}
+
+void CALLBACK on_event(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*hwnd*/, LONG object, LONG id,
+                       DWORD /*thread*/, DWORD /*time*/) {
+    if (object != OBJID_CLIENT) {
+        return;
+    }
+    const char* name = event == EVENT_OBJECT_FOCUS         ? "focus"
+                       : event == EVENT_OBJECT_VALUECHANGE ? "value"
+                       : event == EVENT_OBJECT_STATECHANGE ? "state"
+                                                           : nullptr;
+    if (name != nullptr) {
+        std::printf("event %s %ld\n", name, static_cast<long>(id));
+        std::fflush(stdout);
+    }
+}
+
+void listen(HWND window, double seconds) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, on_event, process, 0,
+                        WINEVENT_OUTOFCONTEXT);
+    std::printf("listening %s\n", hook != nullptr ? "yes" : "no");
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds * 1000);
+    while (GetTickCount() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (hook != nullptr) {
+        UnhookWinEvent(hook);
+    }
+    std::printf("listened\n");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HWND window = nullptr;
+    for (int tries = 0; tries < 200 && window == nullptr; ++tries) {
+        window = FindWindowW(nullptr, wide(CONTROLS.title).c_str());
+        if (window == nullptr) {
+            Sleep(100);
+        }
+    }
+    if (window == nullptr) {
+        std::printf("no window\n");
+        return 2;
+    }
+    IAccessible* client = nullptr;
+    const HRESULT found =
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), ACCESSIBLE_IID,
+                                   reinterpret_cast<void**>(&client));
+    if (found != S_OK || client == nullptr) {
+        std::printf("no client object 0x%lx\n", static_cast<unsigned long>(found));
+        return 3;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring command = argv[i];
+        const auto id = [&] { return i + 1 < argc ? std::wcstol(argv[++i], nullptr, 10) : -1L; };
+        if (command == L"tree") {
+            print_tree(client);
+        } else if (command == L"set" && i + 2 < argc) {
+            const long which = id();
+            BSTR text = SysAllocString(argv[++i]);
+            std::printf("set 0x%lx\n",
+                        static_cast<unsigned long>(client->put_accValue(child(which), text)));
+            SysFreeString(text);
+        } else if (command == L"do") {
+            std::printf("do 0x%lx\n",
+                        static_cast<unsigned long>(client->accDoDefaultAction(child(id()))));
+        } else if (command == L"focus") {
+            std::printf("focus-set 0x%lx\n", static_cast<unsigned long>(client->accSelect(
+                                                 SELFLAG_TAKEFOCUS, child(id()))));
+        } else if (command == L"listen" && i + 1 < argc) {
+            listen(window, std::wcstod(argv[++i], nullptr));
+        } else {
+            std::printf("unknown command\n");
+            return 4;
+        }
+        std::fflush(stdout);
+    }
+    client->Release();
+    return 0;
+}

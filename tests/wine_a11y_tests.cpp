@@ -1,0 +1,192 @@
+// The Windows program as a screen reader finds it: through MSAA (oleacc),
+// read by a small client of the tests' own that runs under Wine beside it.
+// The tree with each child's role, name, value, state and place; a value
+// put and the Motor's default action, with the image following exactly;
+// and the focus, value and state events that the program sends.
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "program_window.h"
+
+#include <future>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#ifndef MICHELSON_MSAA_READER
+#error "MICHELSON_MSAA_READER must name the MSAA client"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using xsession::expected_display;
+
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
+
+// MSAA's numbers.
+constexpr long ROLE_CLIENT = 10;
+constexpr long ROLE_GRAPHIC = 40;
+constexpr long ROLE_PUSHBUTTON = 43;
+constexpr long ROLE_SLIDER = 51;
+constexpr long STATE_FOCUSED = 0x4;
+constexpr long STATE_PRESSED = 0x8;
+constexpr long STATE_READONLY = 0x40;
+constexpr long STATE_FOCUSABLE = 0x100000;
+
+struct Node {
+    long role = -1;
+    long state = 0;
+    long x = 0, y = 0, w = 0, h = 0;
+    std::string name, value, action;
+};
+
+struct Reading {
+    std::map<long, Node> nodes; // child id: 0 for the client area
+    std::string focus;
+    std::vector<std::string> answers; // "set 0x0", "event value 3", ...
+};
+
+Reading parse(const std::string& output) {
+    Reading reading;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // The client's standard output is a Windows text stream.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::istringstream words(line);
+        std::string word;
+        long id = 0;
+        words >> word;
+        if (word == "node") {
+            Node& node = reading.nodes[(words >> id, id)];
+            std::string skip;
+            words >> skip >> node.role >> skip >> std::hex >> node.state >> std::dec >> skip >>
+                node.x >> node.y >> node.w >> node.h;
+        } else if (word == "name" || word == "value" || word == "action") {
+            words >> id;
+            std::string text;
+            std::getline(words, text);
+            text = text.empty() ? text : text.substr(1);
+            Node& node = reading.nodes[id];
+            (word == "name" ? node.name : word == "value" ? node.value : node.action) = text;
+        } else if (word == "focus") {
+            words >> reading.focus;
+        } else if (!word.empty() && word != "children") {
+            reading.answers.push_back(line);
+        }
+    }
+    return reading;
+}
+
+class WineAccessibility : public xsession::ProgramWindow {
+  protected:
+    // Runs the client with these commands to its end.
+    Reading read(const std::vector<std::string>& commands) {
+        std::vector<std::string> arguments{MICHELSON_MSAA_READER};
+        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        const auto result = xsession::run_command(xsession::WinePrefix::wine(arguments),
+                                                  environment, std::chrono::minutes(2));
+        EXPECT_TRUE(result && result->status == 0)
+            << "the MSAA client failed: " << (result ? result->output : "not run");
+        return result ? parse(result->output) : Reading{};
+    }
+};
+
+TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    const Reading tree = read({"tree"});
+    ASSERT_EQ(tree.nodes.size(), 6u);
+    const Node& area = tree.nodes.at(0);
+    EXPECT_EQ(area.role, ROLE_CLIENT);
+    EXPECT_EQ(area.name, CONTROLS.title);
+
+    const SliderControl* sliders[] = {&CONTROLS.wavelength_a, &CONTROLS.wavelength_b,
+                                      &CONTROLS.micrometer};
+    const char* texts[] = {"589.0", "589.6", "0.0"};
+    for (long id = 1; id <= 3; ++id) {
+        const Node& slider = tree.nodes.at(id);
+        SCOPED_TRACE(slider.name);
+        EXPECT_EQ(slider.role, ROLE_SLIDER);
+        EXPECT_EQ(slider.name, sliders[id - 1]->label);
+        EXPECT_EQ(slider.value, texts[id - 1]);
+        EXPECT_NE(slider.state & STATE_FOCUSABLE, 0);
+    }
+    const Node& motor = tree.nodes.at(4);
+    EXPECT_EQ(motor.role, ROLE_PUSHBUTTON);
+    EXPECT_EQ(motor.name, CONTROLS.motor.label);
+    EXPECT_EQ(motor.state & STATE_PRESSED, 0);
+    EXPECT_EQ(motor.action, "Ligar");
+
+    const Node& image = tree.nodes.at(5);
+    EXPECT_EQ(image.role, ROLE_GRAPHIC);
+    EXPECT_EQ(image.name, CONTROLS.image_name);
+    EXPECT_NE(image.state & STATE_READONLY, 0);
+    // On the screen, where the window's client area lies.
+    EXPECT_EQ(std::vector({image.x - area.x, image.y - area.y, image.w, image.h}),
+              std::vector<long>(
+                  {LAYOUT.display.x, LAYOUT.display.y, LAYOUT.display.w, LAYOUT.display.h}));
+    // The toolkit puts the focus on the first slider.
+    EXPECT_EQ(tree.focus, "1");
+    EXPECT_NE(tree.nodes.at(1).state & STATE_FOCUSED, 0);
+}
+
+TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    // A decimal comma, as a Portuguese keyboard gives it, or a point.
+    const Reading after = read({"set", "1", "632,84", "set", "2", "100", "set", "3", "99999.5",
+                                "set", "3", "abc", "tree"});
+    EXPECT_EQ(after.answers,
+              std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057"}));
+    EXPECT_EQ(after.nodes.at(1).value, "632.8");
+    EXPECT_EQ(after.nodes.at(2).value, "380.0");
+    EXPECT_EQ(after.nodes.at(3).value, "7000.0");
+    EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
+}
+
+TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    const Reading on = read({"do", "4", "tree"});
+    EXPECT_NE(on.nodes.at(4).state & STATE_PRESSED, 0);
+    EXPECT_EQ(on.nodes.at(4).action, "Desligar");
+    const xsession::Image running = display();
+    EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
+
+    const Reading off = read({"do", "4", "tree"});
+    EXPECT_EQ(off.nodes.at(4).state & STATE_PRESSED, 0);
+    const int steps = motor_steps_shown(A0, B0, 0, 1000);
+    ASSERT_GE(steps, 1);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", expected::reading_after_steps(0, steps));
+    EXPECT_EQ(read({"tree"}).nodes.at(3).value, text);
+}
+
+TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    auto listening = std::async(std::launch::async, [&] { return read({"listen", "8"}); });
+    std::this_thread::sleep_for(3s); // the client's start under Wine
+    client->key("Tab");
+    client->key("Tab");
+    client->key("Right");
+    read({"do", "4"});
+    std::this_thread::sleep_for(3s);
+    read({"do", "4"});
+    const Reading heard = listening.get();
+    const auto count = [&](const std::string& event) {
+        return std::count(heard.answers.begin(), heard.answers.end(), event);
+    };
+    ASSERT_EQ(count("listening yes"), 1) << "no events can be heard";
+    EXPECT_EQ(count("event focus 2"), 1);
+    EXPECT_EQ(count("event focus 3"), 1);
+    EXPECT_GE(count("event state 4"), 2);
+    // Right on the micrometer, then about three seconds of motor: a value
+    // event a second, not ten.
+    EXPECT_GE(count("event value 3"), 2);
+    EXPECT_LE(count("event value 3"), 7);
+}
+
+} // namespace
