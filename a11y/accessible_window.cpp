@@ -75,9 +75,9 @@ Fl_Widget* AccessibleWindow::widget(int node) const {
     }
 }
 
-int AccessibleWindow::node_of(const Fl_Widget* shown) const {
+int AccessibleWindow::node_of(const Fl_Widget* target) const {
     for (int node = 0; node < CHILD_COUNT; ++node) {
-        if (shown != nullptr && widget(node) == shown) {
+        if (target != nullptr && widget(node) == target) {
             return node;
         }
     }
@@ -144,13 +144,16 @@ bool AccessibleWindow::focus(int node) const {
 int AccessibleWindow::focused() const { return node_of(Fl::focus()); }
 
 bool AccessibleWindow::active() const {
-    const Fl_Widget* focus = Fl::focus();
-    return focus != nullptr && (focus == widgets_.window || focus->window() == widgets_.window);
+    const Fl_Widget* focused_widget = Fl::focus();
+    return focused_widget != nullptr &&
+           (focused_widget == widgets_.window || focused_widget->window() == widgets_.window);
 }
 
 AccessibleBounds AccessibleWindow::bounds(int node) const {
     const float scale = window_scale(widgets_.window);
-    const auto device = [scale](int units) { return static_cast<int>(std::lround(units * scale)); };
+    const auto device = [scale](int units) {
+        return static_cast<int>(std::lround(static_cast<float>(units) * scale));
+    };
     if (node < 0 || node >= CHILD_COUNT) {
         return {0, 0, device(widgets_.window->w()), device(widgets_.window->h())};
     }
@@ -228,9 +231,7 @@ int dispatch(int event, Fl_Window* window) {
     const int handled = started->earlier_dispatch != nullptr
                             ? started->earlier_dispatch(event, window)
                             : Fl::handle_(event, window);
-    if (started != nullptr) {
-        follow_focus();
-    }
+    follow_focus();
     return handled;
 }
 

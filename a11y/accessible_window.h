@@ -32,7 +32,7 @@ class AccessibleWindow {
     [[nodiscard]] static AccessibleRole role(int node);
     [[nodiscard]] static const char* name(int node);
     // The child that shows `widget`, or WINDOW_NODE.
-    [[nodiscard]] int node_of(const Fl_Widget* widget) const;
+    [[nodiscard]] int node_of(const Fl_Widget* target) const;
 
     [[nodiscard]] static bool is_slider(int node) { return node >= 0 && node < MOTOR_CHILD; }
     [[nodiscard]] double value(int node) const;
@@ -45,14 +45,14 @@ class AccessibleWindow {
     // Sets a slider as a user's change does: rounded to its step and kept
     // within its range; a change redraws the image and is told. False for a
     // node that is no slider.
-    bool set_value(int node, double value) const;
+    [[nodiscard]] bool set_value(int node, double wanted) const;
 
     [[nodiscard]] bool motor_on() const { return widgets_.motor_on(); }
     // Switches the Motor as Space on it does.
     void press_motor() const;
 
     // Gives a slider or the Motor the keyboard focus; false for the others.
-    bool focus(int node) const;
+    [[nodiscard]] bool focus(int node) const;
     // The child that has the keyboard focus, WINDOW_NODE when none has.
     [[nodiscard]] int focused() const;
     // Whether the window has the keyboard focus.
@@ -96,7 +96,7 @@ class ValueThrottle {
 
     // Seconds until a change may be told: 0 for now; negative when one is
     // already due for later, which will tell this change too.
-    double wait(Clock::time_point now) const;
+    [[nodiscard]] double wait(Clock::time_point now) const;
     void told(Clock::time_point now);
     void scheduled() { pending_ = true; }
     [[nodiscard]] bool pending() const { return pending_; }

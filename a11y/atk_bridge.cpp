@@ -212,7 +212,10 @@ AtkRange* value_get_range(AtkValue* value) {
 
 gdouble value_get_increment(AtkValue* value) { return shown->step(node_of(value)); }
 
-void value_set_value(AtkValue* value, gdouble wanted) { shown->set_value(node_of(value), wanted); }
+// A value that is no number is ignored, as the interface has no answer.
+void value_set_value(AtkValue* value, gdouble wanted) {
+    static_cast<void>(shown->set_value(node_of(value), wanted));
+}
 
 // The interface as it was before ATK 2.12, which some readers still use.
 void value_get_current(AtkValue* value, GValue* out) {
@@ -386,20 +389,20 @@ const gchar* util_toolkit_version() {
 // starts one on request, or one named directly. Without either, nothing is
 // tried: the bridge would otherwise have a session bus launched for X11.
 bool bus_reachable() {
-    const auto given = [](const char* name) {
+    // A variable set empty counts as not set.
+    const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
+        return std::string(value != nullptr ? value : "");
     };
-    if (given("NO_AT_BRIDGE") && std::string(std::getenv("NO_AT_BRIDGE")) == "1") {
+    if (variable("NO_AT_BRIDGE") == "1") {
         return false;
     }
-    if (given("AT_SPI_BUS_ADDRESS") || given("DBUS_SESSION_BUS_ADDRESS")) {
+    if (!variable("AT_SPI_BUS_ADDRESS").empty() || !variable("DBUS_SESSION_BUS_ADDRESS").empty()) {
         return true;
     }
+    const std::string runtime = variable("XDG_RUNTIME_DIR");
     struct stat socket_status {};
-    return given("XDG_RUNTIME_DIR") &&
-           stat((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus").c_str(), &socket_status) ==
-               0 &&
+    return !runtime.empty() && stat((runtime + "/bus").c_str(), &socket_status) == 0 &&
            S_ISSOCK(socket_status.st_mode);
 }
 

@@ -15,6 +15,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -296,9 +297,7 @@ class ClientAccessible final : public IAccessible {
             return E_INVALIDARG;
         }
         std::wstring text(value);
-        for (wchar_t& c : text) {
-            c = c == L',' ? L'.' : c;
-        }
+        std::replace(text.begin(), text.end(), L',', L'.');
         wchar_t* end = nullptr;
         const double number = std::wcstod(text.c_str(), &end);
         while (end != nullptr && *end == L' ') {

@@ -51,7 +51,7 @@ void paint_black(const Fl_Widget& widget, int x, int y, int w, int h) {
 float device_scale(Fl_Window* shown_in) {
     float scale = Fl::screen_scale(shown_in != nullptr ? shown_in->screen_num() : 0);
 #if defined(MICHELSON_FLTK_WAYLAND_BUFFER_SCALE) && defined(FLTK_USE_WAYLAND)
-    if (shown_in != nullptr && shown_in->shown() && fl_wl_display() != nullptr) {
+    if (shown_in != nullptr && shown_in->shown() != 0 && fl_wl_display() != nullptr) {
         scale *= static_cast<float>(fl_wl_buffer_scale(shown_in->top_window()));
     }
 #endif
