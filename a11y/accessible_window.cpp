@@ -20,7 +20,8 @@ const LayoutBox* const CHILD_BOXES[CHILD_COUNT] = {
 
 float window_scale(Fl_Window* window) {
 #if FL_API_VERSION >= 10400
-    return Fl::screen_scale(window->screen_num());
+    // A window that is not shown is on no screen yet.
+    return window->shown() != 0 ? Fl::screen_scale(window->screen_num()) : 1.0F;
 #else
     (void)window;
     return 1.0F;
