@@ -6,9 +6,16 @@
 // changes the value and costs one frame, for any number of steps. With DPI,
 // the X resource Xft.dpi asks for that display scale (FLTK 1.4 follows it
 // and draws each image pixel as a block at 192; 1.3 ignores it). Also prints
-// the start-up time: from starting the program to its first image.
-//   window_step_cost PROGRAM [STEPS [DPI]]
+// the start-up time: from starting the program to its first image. With
+// BUS "bus", the program runs with an accessibility bus, as on a desktop
+// where no screen reader runs; with "reader", a screen reader's listener
+// hears its focus, value and state events meanwhile; "none" (the default)
+// runs it with no bus at all.
+//   window_step_cost PROGRAM [STEPS [DPI [BUS]]]
 
+#if MICHELSON_ACCESSIBILITY_BUS
+#include "atspi_reader.h"
+#endif
 #include "fringe_model.h"
 #include "image.h"
 #include "michelson_window.h"
@@ -19,6 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,16 +57,42 @@ int main(int argc, char** argv) {
     }
     const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
     const int dpi = argc > 3 ? std::atoi(argv[3]) : 96;
+    const std::string bus = argc > 4 ? argv[4] : "none";
     if (steps < 1 || dpi < 1) {
         std::fprintf(stderr, "STEPS and DPI must be positive numbers\n");
+        return 2;
+    }
+#if !MICHELSON_ACCESSIBILITY_BUS
+    if (bus != "none") {
+        std::fprintf(stderr, "this build reads no accessibility bus\n");
+        return 2;
+    }
+#endif
+    if (bus != "none" && bus != "bus" && bus != "reader") {
+        std::fprintf(stderr, "BUS is none, bus or reader\n");
         return 2;
     }
     try {
         xsession::Xvfb server;
         xsession::Client client(server.display_name());
         client.set_root_property("RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(dpi) + "\n");
+        xsession::Environment environment = xsession::x11_environment(server.display_name());
+        // Serves a screen reader's events, where one listens.
+        std::function<void()> serve_reader = [] {};
+#if MICHELSON_ACCESSIBILITY_BUS
+        std::unique_ptr<xsession::EventRecorder> reader;
+        if (bus != "none") {
+            xsession::AtSpiBus::get().offer_to(environment);
+        }
+        if (bus == "reader") {
+            reader = std::make_unique<xsession::EventRecorder>(std::vector<std::string>{
+                "object:state-changed:focused", "object:property-change:accessible-value",
+                "object:state-changed:checked"});
+            serve_reader = [] { xsession::pump(); };
+        }
+#endif
         const auto started = std::chrono::steady_clock::now();
-        xsession::Process program({argv[1]}, server.display_name());
+        xsession::Process program({argv[1]}, xsession::Process::Options{environment, false, -1});
         const Window window = client.wait_for_window();
         int factor = 1;
         // The display, read back at the window's scale (1 or 2) and taken
@@ -101,12 +137,17 @@ int main(int argc, char** argv) {
             }
             tenths += direction;
             client.key(direction > 0 ? "Right" : "Left");
+            serve_reader();
         }
         if (!shows(tenths)) {
             std::fprintf(stderr, "the display did not reach the last step\n");
             return 1;
         }
         const double used = program.cpu_seconds() - before;
+        std::fprintf(stderr, "%s\n",
+                     bus == "none"  ? "no accessibility bus"
+                     : bus == "bus" ? "an accessibility bus"
+                                    : "a screen reader listening");
         std::printf("window %d x %d, start-up %.0f ms, %d steps: %.2f s CPU, %.2f ms per step\n",
                     width, height, 1000 * startup, steps, used, 1000 * used / steps);
         client.close_window(window);
