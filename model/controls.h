@@ -25,6 +25,8 @@ struct MotorControl {
 
 struct ControlTable {
     const char* title;
+    // Where the title is too long: under an installed app's icon.
+    const char* short_title;
     SliderControl wavelength_a; // nm
     SliderControl wavelength_b; // nm
     SliderControl micrometer;   // micrometre of reading
@@ -38,6 +40,7 @@ struct ControlTable {
 // reading per second.
 inline constexpr ControlTable CONTROLS{
     "Interferômetro de Michelson",
+    "Michelson",
     {"Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
     {"Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
     {"Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},

@@ -28,7 +28,8 @@ inline std::string json_number(double value) {
 }
 
 inline std::string controls_json(const ControlTable& table) {
-    std::string json = "{\"title\":" + json_text(table.title) + ",\"sliders\":[";
+    std::string json = "{\"title\":" + json_text(table.title) +
+                       ",\"short_title\":" + json_text(table.short_title) + ",\"sliders\":[";
     const SliderControl* sliders[] = {&table.wavelength_a, &table.wavelength_b, &table.micrometer};
     for (const SliderControl* slider : sliders) {
         json += std::string(slider == sliders[0] ? "" : ",") +

@@ -4,6 +4,7 @@
 #   michelson-<version>-windows-x64.msi         the Windows installer
 #   michelson-<version>-windows-x64.zip         the portable Windows zip
 #   michelson-<version>-web.html                the web page, one offline file
+#   michelson-<version>-web-site.zip            the web app's folder, for a web server
 #   SHA256SUMS                                  their checksums (sha256sum -c)
 # The same commit gives the same bytes wherever it is built, whenever, in any
 # time zone and with any umask: every time in the files is the last commit's
@@ -51,6 +52,17 @@ scripts/web.sh >/dev/null
 mkdir dist
 cp build/dist/packages/*.deb build/windows/dist/*.msi build/windows/dist/*.zip \
     build/web/dist/*.html dist/
+# The web app's folder as one archive: its files in a fixed order, with the
+# last commit's time, fixed permissions and no directory entries or extra
+# fields (owners, Unix times); the times in it are UTC.
+version=$(sed -n 's/^project(michelson VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+(
+    cd build/web/site
+    mapfile -t files < <(find . -type f -printf '%P\n' | LC_ALL=C sort)
+    chmod 644 "${files[@]}"
+    touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}"
+    zip -q -X -D "../../../dist/michelson-$version-web-site.zip" "${files[@]}"
+)
 (cd dist && sha256sum -- * >SHA256SUMS)
 echo "== dist/SHA256SUMS"
 cat dist/SHA256SUMS

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page with Debian's Emscripten and leaves one file in
 # build/web/dist/: michelson-<version>-web.html, which holds the WebAssembly,
-# the script and the styles, and works from disk or from any web server.
+# the script and the styles, and works from disk or from any web server. It
+# also leaves build/web/site/, the same page as an installable web app that
+# works offline, to copy as it is to a web server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -26,7 +28,9 @@ cmake --build "$build/build" -j "$(nproc)"
 rm -rf "$build/dist"
 mkdir -p "$build/dist"
 cp "$build/build/web/dist/"*.html "$build/dist/"
+rm -rf "$build/site"
+cp -r "$build/build/web/site" "$build/site"
 # The module alone, for the checks and the benchmark under Node.
 mkdir -p "$build/module"
 cp "$build/build/web/michelson_web.js" "$build/build/web/michelson_web.wasm" "$build/module/"
-ls -l "$build/dist"
+ls -l "$build/dist" "$build/site"

@@ -295,6 +295,7 @@ TEST(FringePhysics, SodiumDoubletBeatsEveryLambdaSquaredOverTwoDeltaLambda) {
 // else reads the table of controls; this holds the table to these values.
 TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_STREQ(CONTROLS.title, "Interferômetro de Michelson");
+    EXPECT_STREQ(CONTROLS.short_title, "Michelson");
     const struct {
         const SliderControl& control;
         const char* label;

@@ -5,17 +5,23 @@
 // controls' texts, ranges and start values come from the module's own table
 // of controls, so that the page shows them before its script runs, or
 // without it.
+//
+// With SITE_DIR, also the web app's folder for a web server: the same page
+// as index.html, with only the lines added that an installable app needs
+// (its manifest, the icon and name of a Home Screen, the service worker's
+// registration), the manifest, the service worker for this version, and
+// the icons.
 //   node assemble_page.mjs TEMPLATE CSS ICON MODULE_JS MODULE_WASM SCRIPT VERSION
-//                          EMSCRIPTEN_VERSION OUTPUT
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+//                          EMSCRIPTEN_VERSION OUTPUT [SITE_DIR SERVICE_WORKER ICON_DIR]
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { dirname, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
-const [template, css, icon, moduleJs, moduleWasm, script, version, emscriptenVersion, output] =
-  process.argv.slice(2);
-if (output === undefined) {
+const [template, css, icon, moduleJs, moduleWasm, script, version, emscriptenVersion, output,
+       siteDir, serviceWorker, iconDir] = process.argv.slice(2);
+if (output === undefined || (siteDir !== undefined && iconDir === undefined)) {
   console.error('usage: node assemble_page.mjs TEMPLATE CSS ICON MODULE_JS MODULE_WASM SCRIPT ' +
-                'VERSION EMSCRIPTEN_VERSION OUTPUT');
+                'VERSION EMSCRIPTEN_VERSION OUTPUT [SITE_DIR SERVICE_WORKER ICON_DIR]');
   process.exit(2);
 }
 
@@ -86,3 +92,68 @@ const page = readFileSync(template, 'utf8').replace(/@([A-Z_]+)@/g, (match, name
 });
 mkdirSync(dirname(output), { recursive: true });
 writeFileSync(output, page);
+
+if (siteDir !== undefined) {
+  // The icons a browser installs the app with, from the program's artwork:
+  // any shape at 192 and 512 px, and one whose middle 80 % holds the
+  // artwork, which a mask may cut to a circle (Android, ChromeOS).
+  const icons = [
+    ['michelson-192.png', '192x192', 'any'],
+    ['michelson-512.png', '512x512', 'any'],
+    ['michelson-maskable-512.png', '512x512', 'maskable'],
+  ];
+  const appleIcon = 'michelson-apple-touch-180.png';
+  const background = readFileSync(css, 'utf8').match(/--background:\s*(#[0-9a-fA-F]{3,6})/)[1];
+  const app = {
+    name: controls.title,
+    short_name: controls.short_title,
+    description: 'Simulação de um interferômetro de Michelson iluminado por duas fontes ' +
+                 'monocromáticas',
+    lang: 'pt-BR',
+    dir: 'ltr',
+    // Relative to the manifest, so that the folder works under any path.
+    id: './',
+    start_url: './',
+    scope: './',
+    display: 'standalone',
+    background_color: background,
+    theme_color: background,
+    icons: icons.map(([file, sizes, purpose]) => ({
+      src: `icons/${file}`, sizes, type: 'image/png', purpose })),
+  };
+  const head = [
+    '<link rel="manifest" href="manifest.webmanifest">',
+    `<meta name="theme-color" content="${background}">`,
+    '<meta name="mobile-web-app-capable" content="yes">',
+    '<meta name="apple-mobile-web-app-capable" content="yes">',
+    `<meta name="apple-mobile-web-app-title" content="${escape(controls.short_title)}">`,
+    `<link rel="apple-touch-icon" href="icons/${appleIcon}">`,
+  ];
+  const registration = [
+    '<script>',
+    'if (\'serviceWorker\' in navigator) {',
+    '  navigator.serviceWorker.register(\'sw.js\').catch(() => {});',
+    '}',
+    '</script>',
+  ];
+  const index = page.replace(/(<title>[^<]*<\/title>\n)/, `$1${head.join('\n')}\n`)
+    .replace(/(<\/body>)/, `${registration.join('\n')}\n$1`);
+  const files = ['index.html', 'manifest.webmanifest',
+                 ...[...icons.map(([file]) => file), appleIcon].map((file) => `icons/${file}`)];
+  const worker = readFileSync(serviceWorker, 'utf8').replace(/@([A-Z_]+)@/g, (match, name) => {
+    const parts = { VERSION: version, FILES: JSON.stringify(files) };
+    if (!(name in parts)) {
+      throw new Error(`unknown placeholder ${match}`);
+    }
+    return parts[name];
+  });
+  rmSync(siteDir, { recursive: true, force: true });
+  mkdirSync(join(siteDir, 'icons'), { recursive: true });
+  writeFileSync(join(siteDir, 'index.html'), index);
+  writeFileSync(join(siteDir, 'manifest.webmanifest'), `${JSON.stringify(app, null, 2)}\n`);
+  writeFileSync(join(siteDir, 'sw.js'), worker);
+  for (const [file] of [...icons, [appleIcon]]) {
+    copyFileSync(join(iconDir, file), join(siteDir, 'icons', file));
+  }
+}
+

@@ -9,6 +9,8 @@ import zlib
 
 
 def read_rgba(path):
+    """An 8-bit RGBA or RGB PNG's pixels, as RGBA (opaque where it has no
+    alpha)."""
     with open(path, "rb") as f:
         data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -18,17 +20,19 @@ def read_rgba(path):
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert (depth, colour, interlace) == (8, 6, 0), "need 8-bit RGBA, not interlaced"
+            assert depth == 8 and colour in (2, 6) and interlace == 0, \
+                "need 8-bit RGBA or RGB, not interlaced"
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    step = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * step, [], bytearray(width * step)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
+            a = line[i - step] if i >= step else 0
             b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
+            c = prev[i - step] if i >= step else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 255
             elif kind == 2:
@@ -39,7 +43,8 @@ def read_rgba(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
+        rows.append(line if step == 4 else b"".join(
+            bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
         prev = line
     return width, height, b"".join(rows)
 

@@ -32,7 +32,20 @@ def skip(reason, failed):
         sys.exit(1)
     print(f"skipped: {reason}")
     sys.exit(1 if failed else 77)
-SIZES = (16, 24, 32, 48, 64, 128, 256)
+SIZES = (16, 24, 32, 48, 64, 128, 256, 192, 512)
+
+
+def renderings():
+    """Each icon file with the arguments that render it: the sizes, and the
+    web app's icons, full-bleed on the artwork's dark ground with the
+    artwork in the middle 80 % (render.sh)."""
+    for size in SIZES:
+        yield f"michelson-{size}.png", ["--width", str(size), "--height", str(size)]
+    for size, name in ((512, "michelson-maskable-512.png"), (180, "michelson-apple-touch-180.png")):
+        inner, margin = size * 4 // 5, size // 10
+        yield name, ["--width", str(inner), "--height", str(inner), "--page-width", str(size),
+                     "--page-height", str(size), "--left", str(margin), "--top", str(margin),
+                     "--background-color", "#0d0e12"]
 
 
 def main():
@@ -63,12 +76,13 @@ def main():
             skip(f"rsvg-convert {version} found; the icons have been checked with versions "
                  f"{', '.join(RENDERER_TOLERANCE)}", failed)
 
-        for size in SIZES:
-            rendered = os.path.join(scratch, f"{size}.png")
-            subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
-                            os.path.join(icons, "michelson.svg"), "--output", rendered],
-                           check=True)
-            kept = os.path.join(icons, f"michelson-{size}.png")
+        count = 0
+        for name, arguments in renderings():
+            count += 1
+            rendered = os.path.join(scratch, name)
+            subprocess.run(["rsvg-convert", *arguments, os.path.join(icons, "michelson.svg"),
+                            "--output", rendered], check=True)
+            kept = os.path.join(icons, name)
             fresh_size = png_to_header.read_rgba(rendered)
             kept_size = png_to_header.read_rgba(kept)
             if fresh_size[:2] != kept_size[:2] or any(
@@ -77,7 +91,7 @@ def main():
                 failed = True
     if failed:
         sys.exit(1)
-    print(f"icons: {len(SIZES)} sizes and the window icon match michelson.svg")
+    print(f"icons: {count} renderings and the window icon match michelson.svg")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 // real input events: Chromium (Blink) and Firefox ESR (Gecko) through
 // puppeteer-core, WebKitGTK through its W3C WebDriver on a private Xvfb.
 //
-// A page offers: evaluate(fn, ...args), press(key), click(x, y),
+// A page offers: evaluate(fn, ...args), navigate(url) and reload() (each
+// waits for the page to get ready), press(key), click(x, y),
 // drag(from, to), hold(from, to, holdMs) (pressed, held, moved and let go),
 // canvasBytes() (the canvas read back by the page itself),
 // and, where the engine reports them, screenshot(clip), problems() (console
@@ -85,12 +86,23 @@ async function launchPuppeteer(name, { withoutScript = false } = {}) {
         }
       });
       await page.setViewport({ width, height, deviceScaleFactor, isMobile, hasTouch: isMobile });
+      const ready = async () => {
+        if (!withoutScript) {
+          await page.waitForFunction(() => document.documentElement.dataset.ready !== undefined);
+        }
+      };
       await page.goto(url);
-      if (!withoutScript) {
-        await page.waitForFunction(() => document.documentElement.dataset.ready !== undefined);
-      }
+      await ready();
       return {
         evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+        async navigate(address) {
+          await page.goto(address);
+          await ready();
+        },
+        async reload() {
+          await page.reload();
+          await ready();
+        },
         // The space bar by its key value, which every puppeteer protocol knows.
         press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         async pressWith(modifier, key) {
@@ -212,14 +224,17 @@ async function launchWebKit() {
       await session('POST', '/url', { url });
       const evaluate = (fn, ...args) =>
         session('POST', '/execute/sync', { script: `return (${fn}).apply(null, arguments);`, args });
-      for (let waited = 0;
-        !(await evaluate(() => document.documentElement.dataset.ready !== undefined));
-        waited += 50) {
-        if (waited > 20000) {
-          throw new Error('the page did not get ready');
+      const ready = async () => {
+        for (let waited = 0;
+          !(await evaluate(() => document.documentElement.dataset.ready !== undefined));
+          waited += 50) {
+          if (waited > 20000) {
+            throw new Error('the page did not get ready');
+          }
+          await new Promise((resolve) => setTimeout(resolve, 50));
         }
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      };
+      await ready();
       const keys = (...names) => session('POST', '/actions', { actions: [{
         type: 'key', id: 'keyboard',
         actions: [...names.map((n) => ({ type: 'keyDown', value: WEBDRIVER_KEYS[n] })),
@@ -232,6 +247,14 @@ async function launchWebKit() {
                                          x: Math.round(p.x), y: Math.round(p.y) });
       return {
         evaluate,
+        async navigate(address) {
+          await session('POST', '/url', { url: address });
+          await ready();
+        },
+        async reload() {
+          await session('POST', '/refresh', {});
+          await ready();
+        },
         press: (key) => keys(key),
         pressWith: (modifier, key) => keys(modifier, key),
         click: (x, y) => pointer([at({ x, y }), { type: 'pointerDown', button: 0 },

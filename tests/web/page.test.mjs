@@ -8,8 +8,9 @@ import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
-import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, decodePng, firstDifference, motorReading,
-         nativeImage, nativeImages, nativeSliders, paths } from './support.mjs';
+import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, assertImage, decodePng, firstDifference,
+         motorReading, nativeImage, nativeImages, nativeSliders, paths, readState,
+         rectOf } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
@@ -26,28 +27,6 @@ const text = (value) => slider(0, value).text;
 const right = (index, value) => slider(index, value).right;
 const left = (index, value) => slider(index, value).left;
 
-// Runs in the page, so it names the sliders itself.
-function readState() {
-  const sliders = ['wavelength-a', 'wavelength-b', 'micrometer'];
-  return {
-    readouts: sliders.map((id) => document.getElementById(`${id}-value`).textContent),
-    valueTexts: sliders.map((id) => document.getElementById(id).getAttribute('aria-valuetext')),
-    inputs: sliders.map((id) => document.getElementById(id).value),
-    motor: document.getElementById('motor').getAttribute('aria-pressed'),
-    focus: document.activeElement.id,
-    hash: window.location.hash,
-  };
-}
-
-function rectOf(id) {
-  const rect = document.getElementById(id).getBoundingClientRect();
-  return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
-}
-
-async function assertImage(page, settings, why) {
-  const difference = firstDifference(await page.canvasBytes(), SIDE, nativeImage(settings));
-  assert.equal(difference, null, `${why}: canvas against the native image for ${settings}`);
-}
 
 // Records each change of the micrometer's read-out, each click on the Motor
 // button and each change of the address, with the page's own clock.

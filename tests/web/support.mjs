@@ -1,6 +1,7 @@
 // What the web page's tests share: where the page and its references are,
 // the native program's images and slider arithmetic, the module under Node,
 // PNG decoding and a private Xvfb.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -17,6 +18,7 @@ function required(name) {
 
 export const paths = {
   get page() { return required('MICHELSON_WEB_PAGE'); },
+  get site() { return required('MICHELSON_WEB_SITE'); },
   get module() { return required('MICHELSON_WEB_MODULE'); },
   get native() { return required('MICHELSON_NATIVE_REFERENCE'); },
   get dependencies() { return required('MICHELSON_WEB_TEST_DEPENDENCIES'); },
@@ -108,6 +110,31 @@ export function firstDifference(rgba, width, model, scale = 1) {
     }
   }
   return null;
+}
+
+// The page's state, read in the page (so it names the sliders itself).
+export function readState() {
+  const sliders = ['wavelength-a', 'wavelength-b', 'micrometer'];
+  return {
+    readouts: sliders.map((id) => document.getElementById(`${id}-value`).textContent),
+    valueTexts: sliders.map((id) => document.getElementById(id).getAttribute('aria-valuetext')),
+    inputs: sliders.map((id) => document.getElementById(id).value),
+    motor: document.getElementById('motor').getAttribute('aria-pressed'),
+    focus: document.activeElement.id,
+    hash: window.location.hash,
+  };
+}
+
+// An element's place in the page, read in the page.
+export function rectOf(id) {
+  const rect = document.getElementById(id).getBoundingClientRect();
+  return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+}
+
+// The page's canvas is the native program's image for [a, b, m].
+export async function assertImage(page, settings, why) {
+  const difference = firstDifference(await page.canvasBytes(), SIDE, nativeImage(settings));
+  assert.equal(difference, null, `${why}: canvas against the native image for ${settings}`);
 }
 
 // Decodes an 8-bit, non-interlaced RGB or RGBA PNG into RGBA bytes.
