@@ -217,22 +217,12 @@ void value_set_value(AtkValue* value, gdouble wanted) {
     static_cast<void>(shown->set_value(node_of(value), wanted));
 }
 
-// The interface as it was before ATK 2.12, which some readers still use.
-void value_get_current(AtkValue* value, GValue* out) {
+// The interface as it was before ATK 2.12, which some readers still use:
+// each number of a slider in a GValue.
+template <double (AccessibleWindow::*number)(int) const>
+void value_get(AtkValue* value, GValue* out) {
     g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, shown->value(node_of(value)));
-}
-void value_get_minimum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, shown->minimum(node_of(value)));
-}
-void value_get_maximum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, shown->maximum(node_of(value)));
-}
-void value_get_minimum_increment(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, shown->step(node_of(value)));
+    g_value_set_double(out, (shown->*number)(node_of(value)));
 }
 gboolean value_set_current(AtkValue* value, const GValue* wanted) {
     if (!G_VALUE_HOLDS_DOUBLE(wanted)) {
@@ -247,10 +237,10 @@ void value_init(gpointer iface, gpointer /*data*/) {
     value->get_range = value_get_range;
     value->get_increment = value_get_increment;
     value->set_value = value_set_value;
-    value->get_current_value = value_get_current;
-    value->get_minimum_value = value_get_minimum;
-    value->get_maximum_value = value_get_maximum;
-    value->get_minimum_increment = value_get_minimum_increment;
+    value->get_current_value = value_get<&AccessibleWindow::value>;
+    value->get_minimum_value = value_get<&AccessibleWindow::minimum>;
+    value->get_maximum_value = value_get<&AccessibleWindow::maximum>;
+    value->get_minimum_increment = value_get<&AccessibleWindow::step>;
     value->set_current_value = value_set_current;
 }
 

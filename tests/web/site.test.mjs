@@ -83,11 +83,18 @@ async function waitFor(page, predicate, arg, what) {
       return;
     }
   }
-  assert.fail(`timed out waiting for ${what}`);
+  assert.fail(`timed out waiting for ${typeof what === 'function' ? await what() : what}`);
 }
 
 const controlled = () => navigator.serviceWorker?.controller !== null &&
   navigator.serviceWorker?.controller !== undefined;
+// The worker registered for the page, installed and active.
+const activated = () => navigator.serviceWorker.getRegistration()
+  .then((registration) => registration?.active?.state === 'activated');
+const workerState = () => navigator.serviceWorker.getRegistration().then((registration) =>
+  JSON.stringify({ installing: registration?.installing?.state, waiting: registration?.waiting?.state,
+                   active: registration?.active?.state,
+                   controller: navigator.serviceWorker.controller?.state ?? null }));
 const cacheNames = () => caches.keys();
 
 // Whether this engine runs service workers at all, from a page of the site.
@@ -114,17 +121,23 @@ describe(`the web app in ${engineName}`, () => {
     cleanups.push(() => server.stop());
     return server;
   };
-  // Takes the app offline once a worker controls the page.
-  const installed = async (page) => {
-    await page.reload();
-    await waitFor(page, controlled, undefined, 'a worker to control the page');
-  };
-  const skipWithoutWorkers = async (page, t) => {
+  // The app served, opened once, and opened again until its worker has
+  // taken it over; null, with the test skipped, in an engine that runs no
+  // service workers.
+  const installed = async (t, policy = null) => {
+    const server = await serve(paths.site, policy);
+    const page = await start(server.url);
     if (!(await page.evaluate(hasWorkers))) {
       t.skip(`${engineName} here runs no service workers`);
-      return true;
+      return null;
     }
-    return false;
+    // Active before the next visit, which it then controls from its start.
+    await waitFor(page, activated, undefined,
+                  async () => `its worker to be active: ${await page.evaluate(workerState)}`);
+    await page.reload();
+    await waitFor(page, controlled, undefined,
+                  async () => `a worker to control the page: ${await page.evaluate(workerState)}`);
+    return { server, page };
   };
 
   it('is the single page with only the lines of an installable app added', () => {
@@ -204,12 +217,11 @@ describe(`the web app in ${engineName}`, () => {
 
   it('works offline after its first visit: a new navigation, a key, and a link with settings',
      async (t) => {
-    const server = await serve(paths.site);
-    const page = await start(server.url);
-    if (await skipWithoutWorkers(page, t)) {
+    const app = await installed(t);
+    if (app === null) {
       return;
     }
-    await installed(page);
+    const { server, page } = app;
     await server.stop();
     await page.navigate(`${server.url}?student=1`);
     await assertImage(page, DEFAULTS, 'offline, at start-up');
@@ -223,12 +235,11 @@ describe(`the web app in ${engineName}`, () => {
 
   it('replaces a version\'s cache with the next version\'s, which the next start shows',
      async (t) => {
-    const server = await serve(paths.site);
-    const page = await start(server.url);
-    if (await skipWithoutWorkers(page, t)) {
+    const app = await installed(t);
+    if (app === null) {
       return;
     }
-    await installed(page);
+    const { server, page } = app;
     const scope = server.url;
     assert.deepEqual(await page.evaluate(cacheNames), [`michelson 1.1.0 ${scope}`]);
     const next = siteOfVersion('9.9.9');
@@ -249,14 +260,13 @@ describe(`the web app in ${engineName}`, () => {
 
   it('works under a strict content security policy, offline too, and asks no other origin',
      async (t) => {
-    const server = await serve(paths.site, STRICT_POLICY);
-    const page = await start(server.url);
-    assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), 'true');
-    await assertImage(page, DEFAULTS, 'under the policy');
-    if (await skipWithoutWorkers(page, t)) {
+    const app = await installed(t, STRICT_POLICY);
+    if (app === null) {
       return;
     }
-    await installed(page);
+    const { server, page } = app;
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), 'true');
+    await assertImage(page, DEFAULTS, 'under the policy');
     await server.stop();
     await page.navigate(server.url);
     await assertImage(page, DEFAULTS, 'offline under the policy');
