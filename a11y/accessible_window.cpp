@@ -1,15 +1,20 @@
 #include "accessible_window.h"
 
+#include "accessibility.h"
 #include "controls.h"
 #include "window_layout.h"
 
+#include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 

@@ -13,10 +13,14 @@
 #include <FL/Fl_Window.H>
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <glib-object.h>
+#include <glib.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +41,9 @@ struct MichelsonNodeClass {
 AtkObject* application = nullptr;
 AtkObject* frame = nullptr;
 AtkObject* children[CHILD_COUNT] = {};
+
+// GLib's truth values, from C++'s.
+gboolean truth(bool value) { return value ? 1 : 0; }
 
 int node_of(gpointer object) { return reinterpret_cast<MichelsonNode*>(object)->node; }
 
@@ -183,7 +190,7 @@ AtkObject* component_ref_accessible_at_point(AtkComponent* component, gint x, gi
 }
 
 gboolean component_grab_focus(AtkComponent* component) {
-    return shown->focus(node_of(component)) ? TRUE : FALSE;
+    return truth(shown->focus(node_of(component)));
 }
 
 void component_init(gpointer iface, gpointer /*data*/) {
@@ -226,9 +233,9 @@ void value_get(AtkValue* value, GValue* out) {
 }
 gboolean value_set_current(AtkValue* value, const GValue* wanted) {
     if (!G_VALUE_HOLDS_DOUBLE(wanted)) {
-        return FALSE;
+        return truth(false);
     }
-    return shown->set_value(node_of(value), g_value_get_double(wanted)) ? TRUE : FALSE;
+    return truth(shown->set_value(node_of(value), g_value_get_double(wanted)));
 }
 
 void value_init(gpointer iface, gpointer /*data*/) {
@@ -250,12 +257,12 @@ gint action_count(AtkAction* /*action*/) { return 1; }
 
 gboolean action_do(AtkAction* /*action*/, gint index) {
     if (index != 0) {
-        return FALSE;
+        return truth(false);
     }
     // Not while the reader waits for the answer: the motor's callback may
     // tell of its change, which goes out on the same bus.
     Fl::add_timeout(0, [](void*) { shown->press_motor(); });
-    return TRUE;
+    return truth(true);
 }
 
 const gchar* action_name(AtkAction* /*action*/, gint index) {
@@ -320,7 +327,7 @@ GType node_subtype(const char* name,
     info.instance_size = sizeof(MichelsonNode);
     const GType type = g_type_register_static(node_type(), name, &info, static_cast<GTypeFlags>(0));
     for (const auto& [interface, init] : interfaces) {
-        GInterfaceInfo implementation{init, nullptr, nullptr};
+        const GInterfaceInfo implementation{init, nullptr, nullptr};
         g_type_add_interface_static(type, interface, &implementation);
     }
     return type;
@@ -391,7 +398,7 @@ bool bus_reachable() {
         return true;
     }
     const std::string runtime = variable("XDG_RUNTIME_DIR");
-    struct stat socket_status {};
+    struct stat socket_status = {};
     return !runtime.empty() && stat((runtime + "/bus").c_str(), &socket_status) == 0 &&
            S_ISSOCK(socket_status.st_mode);
 }
@@ -400,11 +407,11 @@ class AtkBridge : public AccessibilityBridge {
   public:
     void focus_moved(int node) override {
         if (focused_ != nullptr) {
-            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, FALSE);
+            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, truth(false));
         }
         focused_ = node == WINDOW_NODE ? nullptr : object_of(node);
         if (focused_ != nullptr) {
-            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, TRUE);
+            atk_object_notify_state_change(focused_, ATK_STATE_FOCUSED, truth(true));
         }
     }
 
@@ -413,13 +420,13 @@ class AtkBridge : public AccessibilityBridge {
     }
 
     void state_changed(int node) override {
-        const gboolean on = shown->motor_on() ? TRUE : FALSE;
+        const gboolean on = truth(shown->motor_on());
         atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED, on);
         atk_object_notify_state_change(object_of(node), ATK_STATE_PRESSED, on);
     }
 
     void activation_changed(bool active) override {
-        atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active ? TRUE : FALSE);
+        atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, truth(active));
         g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
     }
 

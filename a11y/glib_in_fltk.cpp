@@ -1,8 +1,11 @@
 #include "glib_in_fltk.h"
 
+#include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/platform_types.h>
 #include <glib.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -69,7 +72,7 @@ void cycle() {
     if (prepared) {
         g_poll(queried.data(), static_cast<guint>(queried.size()), 0);
         if (g_main_context_check(context, max_priority, queried.data(),
-                                 static_cast<gint>(queried.size())) != FALSE) {
+                                 static_cast<gint>(queried.size())) != 0) {
             g_main_context_dispatch(context);
         }
         prepared = false;

@@ -1,4 +1,5 @@
-#include "Fl_FastImage.h"
+// The display is handed on as the widget it is.
+#include "Fl_FastImage.h" // NOLINT(misc-include-cleaner)
 #include "accessibility.h"
 #include "main_window.h"
 #include "motor.h"

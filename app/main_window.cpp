@@ -22,17 +22,17 @@ Fl_Value_Slider* micrometer_slider = nullptr;
 Fl_Button* motor_button = nullptr;
 Fl_FastImage* fringe_view = nullptr;
 
-void wavelength_a_cb(Fl_Widget* widget, void* /*data*/) {
+void wavelength_a_cb(Fl_Widget* /*widget*/, void* /*data*/) {
     update_fringes();
-    announce_value_change(widget, ChangedBy::User);
+    announce_value_change(wavelength_a_slider, ChangedBy::User);
 }
-void wavelength_b_cb(Fl_Widget* widget, void* /*data*/) {
+void wavelength_b_cb(Fl_Widget* /*widget*/, void* /*data*/) {
     update_fringes();
-    announce_value_change(widget, ChangedBy::User);
+    announce_value_change(wavelength_b_slider, ChangedBy::User);
 }
-void micrometer_cb(Fl_Widget* widget, void* /*data*/) {
+void micrometer_cb(Fl_Widget* /*widget*/, void* /*data*/) {
     update_fringes();
-    announce_value_change(widget, ChangedBy::User);
+    announce_value_change(micrometer_slider, ChangedBy::User);
 }
 
 namespace {

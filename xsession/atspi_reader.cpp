@@ -75,7 +75,7 @@ AtSpiBus::AtSpiBus() {
         std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
                                                            "--nopidfile", "--address=" + address_},
                                   Process::Options{{}, true, -1});
-    struct stat status {};
+    struct stat status = {};
     if (!wait_until([&] { return stat(socket.c_str(), &status) == 0; })) {
         throw std::runtime_error("the private session bus did not start");
     }
