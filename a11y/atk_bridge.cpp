@@ -447,6 +447,8 @@ AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window) {
     util->get_toolkit_name = util_toolkit_name;
     util->get_toolkit_version = util_toolkit_version;
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+        // No bus after all: the objects stay, unreachable, and read nothing.
+        shown = nullptr;
         return nullptr;
     }
     serve_glib_from_fltk();
