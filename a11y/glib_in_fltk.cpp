@@ -2,7 +2,6 @@
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
-#include <FL/platform_types.h>
 #include <glib.h>
 
 #include <cstddef>
@@ -19,7 +18,8 @@ bool prepared = false;
 bool cycling = false;
 
 void cycle();
-void on_descriptor(FL_SOCKET /*fd*/, void* /*data*/) { cycle(); }
+// FL_SOCKET is an int on Linux, where this runs.
+void on_descriptor(int /*fd*/, void* /*data*/) { cycle(); }
 void on_timeout(void* /*data*/) { cycle(); }
 void on_check(void* /*data*/) { cycle(); }
 
