@@ -11,6 +11,8 @@
 #include "program_window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {

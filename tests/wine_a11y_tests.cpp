@@ -9,6 +9,8 @@
 
 #include "program_window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <sstream>
