@@ -25,7 +25,7 @@ void start_accessibility(const AccessibleWidgets& widgets);
 
 // Who changed a slider's value: a user (by hand, or through assistive
 // technology), told at once; or the motor, told at most about once a second.
-enum class ChangedBy { User, Motor };
+enum class ChangedBy : unsigned char { User, Motor };
 void announce_value_change(const Fl_Widget* slider, ChangedBy by);
 // The Motor was switched on or off.
 void announce_motor_switch();

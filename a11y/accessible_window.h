@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-enum class AccessibleRole { Window, Slider, ToggleButton, Image };
+enum class AccessibleRole : unsigned char { Window, Slider, ToggleButton, Image };
 
 // The window itself, then its children by index.
 constexpr int WINDOW_NODE = -1;
@@ -103,7 +103,7 @@ class ValueThrottle {
 
   private:
     Clock::duration interval_;
-    Clock::time_point last_told_{};
+    Clock::time_point last_told_;
     bool told_before_ = false;
     bool pending_ = false;
 };

@@ -13,6 +13,7 @@ done
 work=$(mktemp -d /tmp/michelson-fltk-lock-XXXXXX)
 builder=
 cleanup() {
+    set +e
     [ -n "$builder" ] && kill -- "-$builder" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"

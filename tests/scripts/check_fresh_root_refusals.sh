@@ -24,10 +24,13 @@ done
 
 work=$(mktemp -d /tmp/michelson-refusals-XXXXXX)
 sleeper=
+calls=
 cleanup() {
+    set +e
     [ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null
     wait 2>/dev/null
     rm -rf --one-file-system "$work"
+    [ -n "$calls" ] && rm -f "$calls"
 }
 trap cleanup EXIT
 failed=0
@@ -58,16 +61,40 @@ grep -q "is there already" <<<"$output" || fail "no message names the existing r
 [ "$(cat "$kept/keep-me" 2>/dev/null)" = "a student's work" ] || fail "the existing root's file is gone"
 kill -0 "$sleeper" 2>/dev/null || fail "the process running in the existing root was killed"
 
-# The machine's own root, where a mistake can reach nothing: the namespace's
-# own processes are a shell and a sleep, and / is read-only in it.
-output=$(unshare --pid --fork --mount-proc --mount bash -c '
-    mount --make-rprivate / && mount -o remount,bind,ro / || exit 3
+# The machine's own root, where a mistake can reach nothing. The commands
+# that could do harm (kill, rm, mount, umount, chroot, debootstrap) are
+# functions for the script that only note their call (the shell that runs
+# it calls the real ones by name). On a machine whose /
+# is a mount of its own, the script runs in a PID and mount namespace too,
+# whose own processes are a shell and a sleep and whose / is read-only. In
+# a chroot (the fresh root that the script itself makes), / is no mount and
+# cannot be made read-only; there the PID namespace alone, and the notes.
+# Noted in shared memory, which stays writable when / is read-only.
+calls=$(mktemp /dev/shm/michelson-refusal-calls-XXXXXX)
+inner='
+    if [ "$2" = read-only ]; then
+        command mount --make-rprivate / && command mount -o remount,bind,ro / || exit 3
+    fi
     sleep 600 &
     MICHELSON_ROOT_DIR=/ "$1" bookworm
     status=$?
-    kill -0 $! 2>/dev/null || echo "the namespace'"'"'s sleep was killed"
-    kill $!
-    exit "$status"' refusal "$script" 2>&1) && status=0 || status=$?
+    builtin kill -0 $! 2>/dev/null || echo "the namespace'"'"'s sleep was killed"
+    builtin kill $!
+    exit "$status"'
+if mountpoint -q /; then
+    isolation=(unshare --pid --fork --mount-proc --mount)
+    root_mode=read-only
+else
+    isolation=(unshare --pid --fork)
+    root_mode=as-it-is
+fi
+output=$(
+    for command in kill rm mount umount chroot debootstrap; do
+        eval "$command() { echo \"$command \$*\" >>'$calls'; }"
+        export -f "$command"
+    done
+    "${isolation[@]}" bash -c "$inner" refusal "$script" "$root_mode" 2>&1
+) && status=0 || status=$?
 echo "$output"
 case $status in
     0) fail "the machine's own root was not refused" ;;
@@ -75,5 +102,6 @@ case $status in
 esac
 grep -q "the machine's own root" <<<"$output" || fail "no message says that / is the machine's own root"
 grep -q "sleep was killed" <<<"$output" && fail "a process was killed"
+[ -s "$calls" ] && fail "the script did harm, stopped only by the tests' stand-ins: $(xargs <"$calls")"
 [ "$failed" -eq 0 ] && echo "both refused, and nothing was touched"
 exit "$failed"
