@@ -669,8 +669,17 @@ describe(`the page in ${engineName}`, () => {
     const r = await page.evaluate(rectOf, 'wavelength-a-up');
     const centre = [r.x + r.width / 2, r.y + r.height / 2];
     await page.evaluate(() => {
-      document.getElementById('wavelength-a-up').addEventListener(
-        'pointerdown', (event) => { window.heldPointer = event.pointerId; }, true);
+      const button = document.getElementById('wavelength-a-up');
+      button.addEventListener('pointerdown', (event) => {
+        window.heldPointer = event.pointerId;
+        window.pointerGone = false;
+      }, true);
+      // After the page's own listeners, which stop the repeat. Which of the
+      // two the button is told depends on whether the browser had handed it
+      // the finger's implicit capture yet.
+      for (const name of ['lostpointercapture', 'pointerleave']) {
+        button.addEventListener(name, () => { window.pointerGone = true; });
+      }
     });
     // The page as it is told: hidden, unfocused, or the finger's pointer
     // taken elsewhere.
@@ -693,7 +702,11 @@ describe(`the page in ${engineName}`, () => {
       assert.ok(Number(held) >= Number(before) + 3 * CONTROLS.sliders[0].step, `${way}: ${held}`);
       await page.evaluate(lose);
       if (way === 'capture') {
+        // The browser hands the capture over with the next pointer event,
+        // which may reach the page after the move's command has returned;
+        // a step may fire until then.
         await page.touch.touchMove(centre[0] + 1, centre[1]);
+        await waitFor(page, () => window.pointerGone, undefined, 'the pointer taken away');
       }
       const stopped = (await page.evaluate(readState)).readouts[0];
       await sleep(500);
