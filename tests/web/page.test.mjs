@@ -9,12 +9,11 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, assertImage, decodePng, firstDifference,
-         motorReading, nativeImage, nativeImages, nativeSliders, paths, readState,
-         rectOf } from './support.mjs';
+         motorReading, nativeImage, nativeImages, nativeSliders, paths, readState, rectOf, sleep,
+         waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const SLIDERS = ['wavelength-a', 'wavelength-b', 'micrometer'];
 const [A0, B0, M0] = DEFAULTS;
 const MICROMETER = CONTROLS.sliders[2];
@@ -26,7 +25,6 @@ const slider = (index, value) => nativeSliders([[value, CONTROLS.sliders[index].
 const text = (value) => slider(0, value).text;
 const right = (index, value) => slider(index, value).right;
 const left = (index, value) => slider(index, value).left;
-
 
 // Records each change of the micrometer's read-out, each click on the Motor
 // button and each change of the address, with the page's own clock.
@@ -49,15 +47,6 @@ function stepsShown(readout, start = M0, most = 2000) {
   const texts = nativeSliders([...Array(most + 1).keys()].map(
     (n) => [motorReading(start, n), MICROMETER.minimum, MICROMETER.maximum]));
   return texts.findIndex((row) => row.text === readout);
-}
-
-async function waitFor(page, predicate, arg, what) {
-  for (const deadline = Date.now() + 30000; Date.now() < deadline; await sleep(40)) {
-    if (await page.evaluate(predicate, arg)) {
-      return;
-    }
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 // Waits until the motor has stopped: no tick for well over a period.

@@ -14,10 +14,10 @@ import { extname, join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launch } from './engines.mjs';
-import { CONTROLS, DEFAULTS, assertImage, decodePng, paths, readState } from './support.mjs';
+import { CONTROLS, DEFAULTS, assertImage, decodePng, paths, readState,
+         waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const source = resolve(fileURLToPath(import.meta.url), '../../..');
 const BASE = '/escola/fisica/michelson/';
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
@@ -74,16 +74,6 @@ function siteOfVersion(version) {
     join(dir, 'single.html'), join(dir, 'site'), join(web, 'sw.js'),
     join(source, 'packaging/icons')]);
   return { root: join(dir, 'site'), remove: () => rmSync(dir, { recursive: true, force: true }) };
-}
-
-// Waits, in the page, until `predicate(arg)` holds.
-async function waitFor(page, predicate, arg, what) {
-  for (const deadline = Date.now() + 30000; Date.now() < deadline; await sleep(100)) {
-    if (await page.evaluate(predicate, arg)) {
-      return;
-    }
-  }
-  assert.fail(`timed out waiting for ${typeof what === 'function' ? await what() : what}`);
 }
 
 const controlled = () => navigator.serviceWorker?.controller !== null &&

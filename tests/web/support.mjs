@@ -131,6 +131,20 @@ export function rectOf(id) {
   return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
 }
 
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits, in the page, until `predicate(arg)` holds; `what` names what was
+// awaited, or is a function that tells it, with the page's state, when the
+// wait fails.
+export async function waitFor(page, predicate, arg, what) {
+  for (const deadline = Date.now() + 30000; Date.now() < deadline; await sleep(40)) {
+    if (await page.evaluate(predicate, arg)) {
+      return;
+    }
+  }
+  assert.fail(`timed out waiting for ${typeof what === 'function' ? await what() : what}`);
+}
+
 // The page's canvas is the native program's image for [a, b, m].
 export async function assertImage(page, settings, why) {
   const difference = firstDifference(await page.canvasBytes(), SIDE, nativeImage(settings));
