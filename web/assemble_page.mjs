@@ -83,13 +83,14 @@ for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/
     process.exit(1);
   }
 }
-// One pass over the template: no inserted text is searched again.
-const page = readFileSync(template, 'utf8').replace(/@([A-Z_]+)@/g, (match, name) => {
-  if (!(name in parts)) {
+// One pass over a template: no inserted text is searched again.
+const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
+  if (!(name in values)) {
     throw new Error(`unknown placeholder ${match}`);
   }
-  return parts[name];
+  return values[name];
 });
+const page = fill(readFileSync(template, 'utf8'), parts);
 mkdirSync(dirname(output), { recursive: true });
 writeFileSync(output, page);
 
@@ -140,13 +141,8 @@ if (siteDir !== undefined) {
     .replace(/(<\/body>)/, `${registration.join('\n')}\n$1`);
   const files = ['index.html', 'manifest.webmanifest',
                  ...[...icons.map(([file]) => file), appleIcon].map((file) => `icons/${file}`)];
-  const worker = readFileSync(serviceWorker, 'utf8').replace(/@([A-Z_]+)@/g, (match, name) => {
-    const parts = { VERSION: version, FILES: JSON.stringify(files) };
-    if (!(name in parts)) {
-      throw new Error(`unknown placeholder ${match}`);
-    }
-    return parts[name];
-  });
+  const worker = fill(readFileSync(serviceWorker, 'utf8'),
+                      { VERSION: version, FILES: JSON.stringify(files) });
   rmSync(siteDir, { recursive: true, force: true });
   mkdirSync(join(siteDir, 'icons'), { recursive: true });
   writeFileSync(join(siteDir, 'index.html'), index);
@@ -156,4 +152,3 @@ if (siteDir !== undefined) {
     copyFileSync(join(iconDir, file), join(siteDir, 'icons', file));
   }
 }
-
