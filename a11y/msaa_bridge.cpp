@@ -155,21 +155,17 @@ class ClientAccessible final : public IAccessible {
             return E_INVALIDARG;
         }
         long flags = 0;
-        if (node == WINDOW_NODE) {
-            flags |= STATE_SYSTEM_FOCUSABLE;
-            if (shown->active() && shown->focused() == WINDOW_NODE) {
-                flags |= STATE_SYSTEM_FOCUSED;
-            }
-        } else if (node != IMAGE_CHILD) {
+        // The client area and every control but the image take the focus.
+        if (node == IMAGE_CHILD) {
+            flags |= STATE_SYSTEM_READONLY;
+        } else {
             flags |= STATE_SYSTEM_FOCUSABLE;
             if (shown->active() && shown->focused() == node) {
                 flags |= STATE_SYSTEM_FOCUSED;
             }
-            if (node == MOTOR_CHILD && shown->motor_on()) {
-                flags |= STATE_SYSTEM_PRESSED;
-            }
-        } else {
-            flags |= STATE_SYSTEM_READONLY;
+        }
+        if (node == MOTOR_CHILD && shown->motor_on()) {
+            flags |= STATE_SYSTEM_PRESSED;
         }
         state->vt = VT_I4;
         state->lVal = flags;
