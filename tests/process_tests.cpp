@@ -62,9 +62,10 @@ TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
 }
 
 TEST(ChildProcess, RunsWithItsEnvironmentAndReportsItsStatus) {
-    const auto result =
-        xsession::run_command({"sh", "-c", "echo \"$MICHELSON_GREETING $HOME\"; exit 3"},
-                              {{"MICHELSON_GREETING", "olá"}, {"HOME", "/nowhere"}});
+    // A variable named twice: the later setting holds.
+    const auto result = xsession::run_command(
+        {"sh", "-c", "echo \"$MICHELSON_GREETING $HOME\"; exit 3"},
+        {{"MICHELSON_GREETING", "oi"}, {"HOME", "/nowhere"}, {"MICHELSON_GREETING", "olá"}});
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->status, 3);
     EXPECT_EQ(result->output, "olá /nowhere\n");

@@ -186,11 +186,7 @@ TEST(OnWaylandWithoutAKeymap, TheProgramKeepsItsKeymapAndGoesOn) {
         xsession::Process::Options{{}, false, -1});
     ASSERT_TRUE(xsession::wait_until([&] { return access(proxy_socket.c_str(), F_OK) == 0; }));
     xsession::Environment environment = sway.client_environment();
-    for (auto& [name, value] : environment) {
-        if (name == "WAYLAND_DISPLAY") {
-            value = proxy_socket;
-        }
-    }
+    environment.emplace_back("WAYLAND_DISPLAY", proxy_socket);
     xsession::Process program({MICHELSON_PROGRAM},
                               xsession::Process::Options{environment, false, -1});
     const auto view = sway.wait_for_view();

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -79,9 +78,7 @@ AtSpiBus::AtSpiBus() {
     if (!wait_until([&] { return stat(socket.c_str(), &status) == 0; })) {
         throw std::runtime_error("the private session bus did not start");
     }
-    const Environment bus_environment{{"DBUS_SESSION_BUS_ADDRESS", address_},
-                                      {"XDG_RUNTIME_DIR", runtime_dir_},
-                                      {"AT_SPI_BUS_ADDRESS", ""}};
+    const Environment bus_environment = buses();
     // With no display at all: the registry that it starts ends at once
     // where DISPLAY is set but empty.
     launcher_ = std::make_unique<Process>(
@@ -117,17 +114,17 @@ AtSpiBus::~AtSpiBus() {
     run_command({"rm", "-rf", runtime_dir_});
 }
 
+Environment AtSpiBus::buses() const {
+    return {{"DBUS_SESSION_BUS_ADDRESS", address_},
+            {"XDG_RUNTIME_DIR", runtime_dir_},
+            {"AT_SPI_BUS_ADDRESS", ""}};
+}
+
 void AtSpiBus::offer_to(Environment& environment) const {
-    const Environment buses{{"DBUS_SESSION_BUS_ADDRESS", address_},
-                            {"XDG_RUNTIME_DIR", runtime_dir_},
-                            {"AT_SPI_BUS_ADDRESS", ""},
-                            {"NO_AT_BRIDGE", ""}};
-    for (const auto& [name, value] : buses) {
-        const auto same = [&](const auto& entry) { return entry.first == name; };
-        environment.erase(std::remove_if(environment.begin(), environment.end(), same),
-                          environment.end());
-        environment.emplace_back(name, value);
-    }
+    // Appended: the later setting of a variable holds.
+    const Environment offered = buses();
+    environment.insert(environment.end(), offered.begin(), offered.end());
+    environment.emplace_back("NO_AT_BRIDGE", "");
 }
 
 Accessible::Accessible(const Accessible& other) : object_(other.object_) {

@@ -29,6 +29,8 @@ class AtSpiBus {
 
   private:
     AtSpiBus();
+    // Where the buses are, for a process that connects to them.
+    Environment buses() const;
     std::string runtime_dir_;
     std::string address_;
     std::unique_ptr<Process> session_bus_;

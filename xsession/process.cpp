@@ -1,7 +1,9 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,22 +40,24 @@ std::string find_program(const std::string& program) {
     return {};
 }
 
-// The parent's environment with `changes` set on top, as "NAME=value".
+// The parent's environment with `changes` set on top, as "NAME=value"; of
+// two changes to one variable, the later holds.
 std::vector<std::string> child_environment(const Environment& changes) {
+    const auto changed = [&](const std::string& name, std::size_t after) {
+        return std::any_of(changes.begin() + static_cast<std::ptrdiff_t>(after), changes.end(),
+                           [&](const auto& change) { return change.first == name; });
+    };
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        bool changed = false;
-        for (const auto& change : changes) {
-            changed = changed || change.first == name;
-        }
-        if (!changed) {
+        if (!changed(text.substr(0, text.find('=')), 0)) {
             entries.push_back(text);
         }
     }
-    for (const auto& [name, value] : changes) {
-        entries.push_back(name + "=" + value);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!changed(changes[i].first, i + 1)) {
+            entries.push_back(changes[i].first + "=" + changes[i].second);
+        }
     }
     return entries;
 }

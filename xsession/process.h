@@ -39,7 +39,9 @@ struct Pipe {
     Descriptor write_end;
 };
 
-// Variables set in a child's environment on top of the parent's.
+// Variables set in a child's environment on top of the parent's; where one
+// is named twice, the later entry holds, so a caller may append to a list
+// that it was given.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // What a program needs to open its windows on an X display, and there only:
