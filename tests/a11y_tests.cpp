@@ -11,7 +11,6 @@
 #include "program_window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -166,9 +165,7 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndItsStateSaysSo) {
     ASSERT_GE(steps, 3);
     const double reading = expected::reading_after_steps(6999.9, steps);
     EXPECT_EQ(nodes[2].value().current, reading);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", reading);
-    EXPECT_EQ(nodes[2].value().text, text);
+    EXPECT_EQ(nodes[2].value().text, expected::readout_text(reading));
 }
 
 // A screen reader speaks every value event; the motor changes the reading

@@ -10,7 +10,6 @@
 #include "program_window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <map>
 #include <sstream>
@@ -162,9 +161,8 @@ TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
     EXPECT_EQ(off.nodes.at(4).state & STATE_PRESSED, 0);
     const int steps = motor_steps_shown(A0, B0, 0, 1000);
     ASSERT_GE(steps, 1);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", expected::reading_after_steps(0, steps));
-    EXPECT_EQ(read({"tree"}).nodes.at(3).value, text);
+    EXPECT_EQ(read({"tree"}).nodes.at(3).value,
+              expected::readout_text(expected::reading_after_steps(0, steps)));
 }
 
 TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {

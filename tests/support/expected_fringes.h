@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace expected {
@@ -82,6 +84,14 @@ inline double reading_after_steps(double start, int steps) {
         reading += CONTROLS.motor.step;
     }
     return reading;
+}
+
+// A slider's read-out, which screen readers read too: one decimal, rounded
+// from the exact binary value.
+inline std::string readout_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
 } // namespace expected
