@@ -20,7 +20,14 @@ struct AccessibleWidgets {
     bool (*motor_on)();
 };
 
+// Before the window is shown: keeps the accessibility bus for the window
+// itself. On Linux, a toolkit that the window system loads with the display
+// (GTK, which draws the window's decorations on a GNOME Wayland desktop)
+// would otherwise offer its own, empty tree there first.
+void prepare_accessibility();
 // Offers the shown window to the platform's assistive technology, once.
+// Nothing here waits for the bus: where it answers only later, or never,
+// the window works meanwhile as it does without it.
 void start_accessibility(const AccessibleWidgets& widgets);
 
 // Who changed a slider's value: a user (by hand, or through assistive

@@ -33,11 +33,21 @@ float window_scale(Fl_Window* window) {
 #endif
 }
 
+// The toolkit puts its focus into a window when the window system gives it
+// the keyboard, and takes it out when it takes the keyboard away.
+bool toolkit_focus_in(const Fl_Window* window) {
+    const Fl_Widget* focused = Fl::focus();
+    return focused != nullptr && (focused == window || focused->window() == window);
+}
+
 // After a change that no event of the toolkit brought (an assistive
 // technology's request): tells of a focus that moved.
 void follow_focus();
 
 } // namespace
+
+AccessibleWindow::AccessibleWindow(const AccessibleWidgets& widgets)
+    : widgets_(widgets), active_(toolkit_focus_in(widgets.window)) {}
 
 AccessibleRole AccessibleWindow::role(int node) {
     if (is_slider(node)) {
@@ -139,7 +149,7 @@ void AccessibleWindow::press_motor() const {
 }
 
 bool AccessibleWindow::focus(int node) const {
-    if (node < 0 || node == IMAGE_CHILD || node >= CHILD_COUNT) {
+    if (node < 0 || node == IMAGE_CHILD || node >= CHILD_COUNT || !active_) {
         return false;
     }
     const bool taken = widget(node)->take_focus() != 0;
@@ -147,13 +157,7 @@ bool AccessibleWindow::focus(int node) const {
     return taken;
 }
 
-int AccessibleWindow::focused() const { return node_of(Fl::focus()); }
-
-bool AccessibleWindow::active() const {
-    const Fl_Widget* focused_widget = Fl::focus();
-    return focused_widget != nullptr &&
-           (focused_widget == widgets_.window || focused_widget->window() == widgets_.window);
-}
+int AccessibleWindow::focused() const { return active_ ? node_of(Fl::focus()) : WINDOW_NODE; }
 
 AccessibleBounds AccessibleWindow::bounds(int node) const {
     const float scale = window_scale(widgets_.window);
@@ -234,6 +238,13 @@ void follow_focus() {
 }
 
 int dispatch(int event, Fl_Window* window) {
+    // A screen reader hears every key first, and keeps its own commands.
+    if ((event == FL_KEYDOWN || event == FL_KEYUP) && started->bridge->key_taken(event)) {
+        return 1;
+    }
+    if ((event == FL_FOCUS || event == FL_UNFOCUS) && window == started->window.window()) {
+        started->window.window_focus_changed(event == FL_FOCUS);
+    }
     const int handled = started->earlier_dispatch != nullptr
                             ? started->earlier_dispatch(event, window)
                             : Fl::handle_(event, window);
@@ -243,20 +254,28 @@ int dispatch(int event, Fl_Window* window) {
 
 } // namespace
 
+void prepare_accessibility() { prepare_platform_bridge(); }
+
 void start_accessibility(const AccessibleWidgets& widgets) {
-    if (started != nullptr) {
+    static Started* starting = nullptr;
+    if (starting != nullptr) {
         return;
     }
-    auto candidate = std::make_unique<Started>(widgets);
-    candidate->bridge.reset(make_platform_bridge(candidate->window));
-    if (candidate->bridge == nullptr) {
-        return;
-    }
-    // Kept until the process ends, as the window is.
-    started = candidate.release();
-    started->earlier_dispatch = Fl::event_dispatch();
-    Fl::event_dispatch(dispatch);
-    follow_focus();
+    // Kept until the process ends, as the window is: the bridge may come
+    // at any time.
+    starting = new Started(widgets);
+    start_platform_bridge(starting->window, [](AccessibilityBridge* bridge) {
+        if (bridge == nullptr || started != nullptr) {
+            return;
+        }
+        starting->bridge.reset(bridge);
+        // The window may have had the keyboard since before the bridge.
+        starting->window.window_focus_changed(toolkit_focus_in(starting->window.window()));
+        started = starting;
+        started->earlier_dispatch = Fl::event_dispatch();
+        Fl::event_dispatch(dispatch);
+        follow_focus();
+    });
 }
 
 void announce_value_change(const Fl_Widget* slider, ChangedBy by) {

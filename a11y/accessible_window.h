@@ -26,7 +26,9 @@ struct AccessibleBounds {
 
 class AccessibleWindow {
   public:
-    explicit AccessibleWindow(const AccessibleWidgets& widgets) : widgets_(widgets) {}
+    // Active when the toolkit's focus is in the window, as it is only after
+    // the window system gave the window the keyboard.
+    explicit AccessibleWindow(const AccessibleWidgets& widgets);
 
     [[nodiscard]] Fl_Window* window() const { return widgets_.window; }
     [[nodiscard]] static AccessibleRole role(int node);
@@ -51,12 +53,17 @@ class AccessibleWindow {
     // Switches the Motor as Space on it does.
     void press_motor() const;
 
-    // Gives a slider or the Motor the keyboard focus; false for the others.
+    // Gives a slider or the Motor the keyboard focus; false for the others,
+    // and while the window does not have the keyboard, as a native control
+    // refuses it then.
     [[nodiscard]] bool focus(int node) const;
-    // The child that has the keyboard focus, WINDOW_NODE when none has.
+    // The child that has the keyboard focus, WINDOW_NODE when none has or
+    // the window is not active.
     [[nodiscard]] int focused() const;
-    // Whether the window has the keyboard focus.
-    [[nodiscard]] bool active() const;
+    // Whether the window has the keyboard: what the window system last told
+    // it, not the toolkit's focus, which a program may set at any time.
+    [[nodiscard]] bool active() const { return active_; }
+    void window_focus_changed(bool has_keyboard) { active_ = has_keyboard; }
     // A node's place: relative to the window's client area, in device
     // pixels at the window's scale, or on the screen where the platform
     // tells where the window is.
@@ -69,6 +76,7 @@ class AccessibleWindow {
     [[nodiscard]] Fl_Widget* widget(int node) const;
 
     AccessibleWidgets widgets_;
+    bool active_;
 };
 
 // What a platform bridge is told, after the change.
@@ -79,11 +87,17 @@ class AccessibilityBridge {
     virtual void value_changed(int node) = 0;
     virtual void state_changed(int node) = 0;
     virtual void activation_changed(bool active) = 0;
+    // A key press or release (FL_KEYDOWN, FL_KEYUP) before the window
+    // handles it: true where assistive technology took it for itself.
+    virtual bool key_taken(int /*event*/) { return false; }
 };
 
-// The platform's bridge for `window`, or null where no assistive technology
-// can be reached (no accessibility bus, a build without one).
-AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window);
+// The platform's side. Prepared before the window is shown; started once it
+// is, for `window`, which lives as long as the program. `ready` is called
+// with the bridge once assistive technology can reach the window: at once,
+// later (when the bus answers), or never (no bus, a build without one).
+void prepare_platform_bridge();
+void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*));
 
 // When the values that the motor sets may be told: at once when the last
 // value was told an interval ago or more, otherwise once at the end of the

@@ -1,8 +1,10 @@
 // The window on Linux's accessibility bus (AT-SPI), the standard way for a
 // toolkit other than GTK: the window and its children as ATK objects, which
-// Debian's ATK bridge serves on the bus. Orca, and anything else that reads
-// AT-SPI, finds them there. The bridge's D-Bus traffic is served from the
-// toolkit's own event loop.
+// Debian's ATK bridge serves on the bus, and every key handed to ATK's key
+// listeners before the window sees it, as GTK does, so that a screen
+// reader hears the keys and keeps its own commands. Orca, and anything else
+// that reads AT-SPI, finds them there. The bridge's D-Bus traffic is served
+// from the toolkit's own event loop.
 
 #include "accessible_window.h"
 #include "glib_in_fltk.h"
@@ -11,16 +13,30 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
+#include <FL/platform.H>
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <glib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
+
+// The toolkit speaks X11 in FLTK 1.3 always, in 1.4 where it was built with
+// it; there keys come with the window system's own facts.
+#if FL_API_VERSION < 10400 || defined(FLTK_USE_X11)
+#define MICHELSON_KEYS_FROM_X11 1
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace {
 
@@ -119,10 +135,11 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     if (AccessibleWindow::is_slider(node)) {
         atk_state_set_add_state(states, ATK_STATE_HORIZONTAL);
     } else {
+        // A toggle button says CHECKED, as GTK's do; PRESSED as well would
+        // be a second state change, and a second announcement, per switch.
         atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
         if (shown->motor_on()) {
             atk_state_set_add_state(states, ATK_STATE_CHECKED);
-            atk_state_set_add_state(states, ATK_STATE_PRESSED);
         }
     }
     return states;
@@ -372,6 +389,151 @@ void build_tree() {
     }
 }
 
+// --- Keys: ATK's key listeners -----------------------------------------
+
+// Registered by the bridge while a screen reader listens, and handed every
+// key press and release: the bridge asks the reader whether it takes it.
+struct KeyListener {
+    AtkKeySnoopFunc function;
+    gpointer data;
+};
+std::map<guint, KeyListener> key_listeners;
+guint last_key_listener = 0;
+
+guint add_key_listener(AtkKeySnoopFunc function, gpointer data) {
+    key_listeners[++last_key_listener] = {function, data};
+    return last_key_listener;
+}
+
+void remove_key_listener(guint id) { key_listeners.erase(id); }
+
+// X's modifier bits, which GTK and AT-SPI use, from the toolkit's.
+guint modifier_bits(int state) {
+    const std::pair<int, guint> bits[] = {{FL_SHIFT, 1U << 0},    {FL_CAPS_LOCK, 1U << 1},
+                                          {FL_CTRL, 1U << 2},     {FL_ALT, 1U << 3},
+                                          {FL_NUM_LOCK, 1U << 4}, {FL_META, 1U << 6}};
+    guint mask = 0;
+    for (const auto& [toolkit, x] : bits) {
+        if ((state & toolkit) != 0) {
+            mask |= x;
+        }
+    }
+    return mask;
+}
+
+// The character a keysym types, or 0: Latin-1's keysyms are its code points,
+// the keypad's digits and signs type theirs, and any other character's
+// keysym is 0x01000000 plus its code point.
+gunichar keysym_character(guint keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) {
+        return keysym;
+    }
+    if (keysym >= 0xffaa && keysym <= 0xffb9) {
+        return static_cast<gunichar>("*+,-./0123456789"[keysym - 0xffaa]);
+    }
+    if ((keysym & 0xff000000U) == 0x01000000U) {
+        return keysym & 0x00ffffffU;
+    }
+    return 0;
+}
+
+guint character_keysym(gunichar character) {
+    return character >= 0x20 && character <= 0xff && character != 0x7f ? character
+                                                                       : 0x01000000U | character;
+}
+
+std::string key_name(guint keysym) {
+#ifdef MICHELSON_KEYS_FROM_X11
+    const char* name = XKeysymToString(keysym);
+    return name != nullptr ? name : "";
+#else
+    static_cast<void>(keysym);
+    return "";
+#endif
+}
+
+// A key as GTK hands it to the listeners: the keysym that it gives with the
+// modifiers held, its hardware code, the modifiers and the time, as the
+// window system told them; as its text, the character it types where that
+// is a visible one or Ctrl is held (a control character then), otherwise
+// the key's name ("Tab", "Right", "space"), by which readers know it.
+struct KeyEvent {
+    AtkKeyEventStruct atk{};
+    std::string text;
+};
+
+KeyEvent key_event(int event) {
+    KeyEvent key;
+    key.atk.type = event == FL_KEYDOWN ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    bool from_window_system = false;
+#ifdef MICHELSON_KEYS_FROM_X11
+#if FL_API_VERSION >= 10400
+    const bool x11 = fl_x11_display() != nullptr;
+#else
+    const bool x11 = true;
+#endif
+    if (x11 && fl_xevent != nullptr &&
+        fl_xevent->type == (event == FL_KEYDOWN ? KeyPress : KeyRelease)) {
+        XKeyEvent x = fl_xevent->xkey;
+        KeySym keysym = NoSymbol;
+        char latin1[8];
+        XLookupString(&x, latin1, sizeof latin1, &keysym, nullptr);
+        key.atk.keyval = static_cast<guint>(keysym);
+        key.atk.state = x.state;
+        key.atk.keycode = static_cast<guint16>(x.keycode);
+        key.atk.timestamp = static_cast<guint32>(x.time);
+        from_window_system = true;
+    }
+#endif
+    if (!from_window_system) {
+        // Wayland tells no client a key's hardware code or time.
+        const char* typed = Fl::event_text();
+        const gunichar first = typed != nullptr && *typed != '\0' ? g_utf8_get_char(typed) : 0;
+        key.atk.keyval = first >= 0x20 && g_utf8_strlen(typed, -1) == 1
+                             ? character_keysym(first)
+                             : static_cast<guint>(Fl::event_key());
+        key.atk.state = modifier_bits(Fl::event_state());
+        key.atk.timestamp = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    }
+    gunichar character = keysym_character(key.atk.keyval);
+    const bool control = (key.atk.state & (1U << 2)) != 0;
+    if (character != 0 && (control || g_unichar_isgraph(character) != 0)) {
+        if (control && character >= '@' && character <= '~') {
+            character &= 0x1f;
+        }
+        gchar bytes[8] = {};
+        key.atk.length = g_unichar_to_utf8(character, bytes);
+        key.text = bytes;
+    } else {
+        key.text = key_name(key.atk.keyval);
+    }
+    return key;
+}
+
+// Every listener hears the key; any one may take it.
+bool listeners_take(int event) {
+    if (key_listeners.empty()) {
+        return false;
+    }
+    KeyEvent key = key_event(event);
+    key.atk.string = key.text.data();
+    std::vector<guint> ids;
+    ids.reserve(key_listeners.size());
+    for (const auto& listener : key_listeners) {
+        ids.push_back(listener.first);
+    }
+    bool taken = false;
+    for (const guint id : ids) {
+        // A listener may remove itself, or another, while it is called.
+        const auto found = key_listeners.find(id);
+        if (found != key_listeners.end() &&
+            found->second.function(&key.atk, found->second.data) != 0) {
+            taken = true;
+        }
+    }
+    return taken;
+}
+
 // ATK asks the toolkit for its root and its name.
 AtkObject* util_get_root() { return application; }
 const gchar* util_toolkit_name() { return "FLTK"; }
@@ -420,9 +582,8 @@ class AtkBridge : public AccessibilityBridge {
     }
 
     void state_changed(int node) override {
-        const gboolean on = truth(shown->motor_on());
-        atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED, on);
-        atk_object_notify_state_change(object_of(node), ATK_STATE_PRESSED, on);
+        atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED,
+                                       truth(shown->motor_on()));
     }
 
     void activation_changed(bool active) override {
@@ -430,27 +591,102 @@ class AtkBridge : public AccessibilityBridge {
         g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
     }
 
+    bool key_taken(int event) override { return listeners_take(event); }
+
   private:
     AtkObject* focused_ = nullptr;
 };
 
-} // namespace
+// Whether the bridge is wanted, decided before the window is shown while
+// NO_AT_BRIDGE is still the user's own, and that value.
+std::optional<bool> wanted;
+std::optional<std::string> users_no_at_bridge;
 
-AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window) {
-    if (!bus_reachable()) {
-        return nullptr;
-    }
-    shown = &window;
+void (*bridge_ready)(AccessibilityBridge*) = nullptr;
+
+// ATK's bridge starts once, for whoever comes first, with the root that ATK
+// gives it then. Ours, after the window has been drawn, and never waiting:
+// the bus has answered by then.
+void start_bridge() {
     build_tree();
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    // Also over what GTK may have put there, if the display loaded it.
     util->get_root = util_get_root;
     util->get_toolkit_name = util_toolkit_name;
     util->get_toolkit_version = util_toolkit_version;
+    util->add_key_event_listener = add_key_listener;
+    util->remove_key_event_listener = remove_key_listener;
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         // No bus after all: the objects stay, unreachable, and read nothing.
         shown = nullptr;
-        return nullptr;
+        return;
     }
+    bridge_ready(new AtkBridge);
+}
+
+void on_bus_address(GObject* bus, GAsyncResult* result, gpointer /*data*/) {
+    GVariant* address = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    g_object_unref(bus);
+    if (address == nullptr) {
+        // The launcher failed, or did not answer within D-Bus's time.
+        shown = nullptr;
+        return;
+    }
+    g_variant_unref(address);
+    start_bridge();
+}
+
+void on_session_bus(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
+    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+    if (bus == nullptr) {
+        shown = nullptr;
+        return;
+    }
+    // GLib would otherwise end the program when the session bus goes away.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    // Activates the launcher where none runs yet, which a stalled desktop
+    // may take its time over; the window works meanwhile.
+    g_dbus_connection_call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                           nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           on_bus_address, nullptr);
+}
+
+} // namespace
+
+void prepare_platform_bridge() {
+    if (wanted.has_value()) {
+        return;
+    }
+    wanted = bus_reachable();
+    if (!*wanted) {
+        return;
+    }
+    // GTK starts ATK's bridge with its own root when it initialises, which
+    // libdecor's GTK plugin does as the display opens; it leaves the bridge
+    // alone while NO_AT_BRIDGE is set, until the window's own starts.
+    if (const char* value = std::getenv("NO_AT_BRIDGE")) {
+        users_no_at_bridge = value;
+    }
+    setenv("NO_AT_BRIDGE", "1", 1);
+}
+
+void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*)) {
+    prepare_platform_bridge();
+    if (users_no_at_bridge.has_value()) {
+        setenv("NO_AT_BRIDGE", users_no_at_bridge->c_str(), 1);
+    } else {
+        unsetenv("NO_AT_BRIDGE");
+    }
+    if (!*wanted || shown != nullptr) {
+        return;
+    }
+    shown = &window;
+    bridge_ready = ready;
     serve_glib_from_fltk();
-    return new AtkBridge;
+    const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        start_bridge();
+        return;
+    }
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, nullptr);
 }

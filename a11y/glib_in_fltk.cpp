@@ -23,10 +23,15 @@ void on_descriptor(int /*fd*/, void* /*data*/) { cycle(); }
 void on_timeout(void* /*data*/) { cycle(); }
 void on_check(void* /*data*/) { cycle(); }
 
+// select(), which the toolkit waits in, tells of priority data as an
+// exception, and of a hang-up or an error as something to read.
 int toolkit_events(gushort events) {
     int when = 0;
-    if ((events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) != 0) {
+    if ((events & (G_IO_IN | G_IO_HUP | G_IO_ERR)) != 0) {
         when |= FL_READ;
+    }
+    if ((events & G_IO_PRI) != 0) {
+        when |= FL_EXCEPT;
     }
     if ((events & G_IO_OUT) != 0) {
         when |= FL_WRITE;

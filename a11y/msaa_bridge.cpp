@@ -5,7 +5,8 @@
 // reached by subclassing the toolkit's window procedure; its five children
 // are simple elements (child ids 1 to 5). Changes are told with
 // NotifyWinEvent. Everything here runs on the GUI thread: COM calls from a
-// screen reader arrive as window messages of that thread.
+// screen reader arrive as window messages of that thread. Every output is
+// written on every path, errors included, as COM's callers expect.
 
 #include "accessible_window.h"
 
@@ -25,6 +26,9 @@ namespace {
 // thunk, not to the GUID, and QueryInterface then fails.
 const IID ACCESSIBLE_IID = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+// The type library in oleacc.dll that describes IAccessible.
+const GUID ACCESSIBILITY_LIBRARY = {
+    0x1ea4dbf0, 0x3c3b, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 const AccessibleWindow* shown = nullptr;
 HWND shown_hwnd = nullptr;
@@ -35,6 +39,32 @@ BSTR wide(const char* utf8) {
     std::wstring text(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
     return SysAllocString(text.c_str());
+}
+
+// IAccessible's description, for clients that call it late-bound through
+// IDispatch (JAWS scripts, AutoHotkey's Acc library); null where Windows
+// has none to give.
+ITypeInfo* accessible_type_info() {
+    static ITypeInfo* info = nullptr;
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        ITypeLib* library = nullptr;
+        if (SUCCEEDED(LoadRegTypeLib(ACCESSIBILITY_LIBRARY, 1, 1, LOCALE_NEUTRAL, &library)) ||
+            SUCCEEDED(LoadTypeLib(L"oleacc.dll", &library))) {
+            if (FAILED(library->GetTypeInfoOfGuid(ACCESSIBLE_IID, &info))) {
+                info = nullptr;
+            }
+            library->Release();
+        }
+    }
+    return info;
+}
+
+void clear(VARIANT* variant) {
+    if (variant != nullptr) {
+        VariantInit(variant);
+    }
 }
 
 // Child ids: 0 is the client area itself, 1 to 5 its children.
@@ -70,30 +100,70 @@ class ClientAccessible final : public IAccessible {
     // program does.
     ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references_); }
 
-    // IDispatch: not used by the readers of MSAA.
+    // IDispatch, served from IAccessible's own description.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
+        if (count == nullptr) {
+            return E_POINTER;
+        }
+        *count = accessible_type_info() != nullptr ? 1 : 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID /*locale*/, ITypeInfo** info) override {
+        if (info == nullptr) {
+            return E_POINTER;
+        }
+        *info = nullptr;
+        if (index != 0) {
+            return DISP_E_BADINDEX;
+        }
+        ITypeInfo* found = accessible_type_info();
+        if (found == nullptr) {
+            return E_NOTIMPL;
+        }
+        found->AddRef();
+        *info = found;
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count,
+                                            LCID /*locale*/, DISPID* ids) override {
+        ITypeInfo* info = accessible_type_info();
+        if (!IsEqualIID(iid, IID_NULL)) {
+            return DISP_E_UNKNOWNINTERFACE;
+        }
+        return info != nullptr ? DispGetIDsOfNames(info, names, count, ids) : E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID /*locale*/, WORD flags,
+                                     DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* wrong_argument) override {
+        ITypeInfo* info = accessible_type_info();
+        if (!IsEqualIID(iid, IID_NULL)) {
+            return DISP_E_UNKNOWNINTERFACE;
+        }
+        return info != nullptr ? DispInvoke(static_cast<IAccessible*>(this), info, id, flags,
+                                            parameters, result, exception, wrong_argument)
+                               : E_NOTIMPL;
     }
 
     // IAccessible: the tree.
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        if (parent == nullptr) {
+            return E_POINTER;
+        }
+        *parent = nullptr;
         return AccessibleObjectFromWindow(shown_hwnd, static_cast<DWORD>(OBJID_WINDOW),
                                           IID_IDispatch, reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (count == nullptr) {
+            return E_POINTER;
+        }
         *count = CHILD_COUNT;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** dispatch) override {
+        if (dispatch == nullptr) {
+            return E_POINTER;
+        }
         *dispatch = nullptr;
         int node = WINDOW_NODE;
         // The children are simple elements, answered by this object.
@@ -102,6 +172,10 @@ class ClientAccessible final : public IAccessible {
 
     // Names, roles, values and states.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        if (name == nullptr) {
+            return E_POINTER;
+        }
+        *name = nullptr;
         int node = WINDOW_NODE;
         if (!node_of(child, node)) {
             return E_INVALIDARG;
@@ -110,6 +184,9 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        if (value == nullptr) {
+            return E_POINTER;
+        }
         int node = WINDOW_NODE;
         *value = nullptr;
         if (!node_of(child, node)) {
@@ -122,10 +199,13 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override {
-        *text = nullptr;
-        return S_FALSE;
+        return none(text);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (role == nullptr) {
+            return E_POINTER;
+        }
+        clear(role);
         int node = WINDOW_NODE;
         if (!node_of(child, node)) {
             return E_INVALIDARG;
@@ -136,9 +216,10 @@ class ClientAccessible final : public IAccessible {
             role->lVal = ROLE_SYSTEM_SLIDER;
             break;
         case AccessibleRole::ToggleButton:
-            // A button that stays pressed while on: a toggle button, as
-            // screen readers call it.
-            role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+            // As Win32's own push-like check box: every MSAA reader says
+            // whether it is checked, on and off, and UI Automation's proxy
+            // gives it the Toggle pattern.
+            role->lVal = ROLE_SYSTEM_CHECKBUTTON;
             break;
         case AccessibleRole::Image:
             role->lVal = ROLE_SYSTEM_GRAPHIC;
@@ -150,6 +231,10 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        if (state == nullptr) {
+            return E_POINTER;
+        }
+        clear(state);
         int node = WINDOW_NODE;
         if (!node_of(child, node)) {
             return E_INVALIDARG;
@@ -165,28 +250,29 @@ class ClientAccessible final : public IAccessible {
             }
         }
         if (node == MOTOR_CHILD && shown->motor_on()) {
-            flags |= STATE_SYSTEM_PRESSED;
+            flags |= STATE_SYSTEM_CHECKED;
         }
         state->vt = VT_I4;
         state->lVal = flags;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
-        *help = nullptr;
-        return S_FALSE;
-    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override { return none(help); }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
-        *file = nullptr;
+        if (topic == nullptr) {
+            return E_POINTER;
+        }
         *topic = 0;
-        return S_FALSE;
+        return none(file);
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* shortcut) override {
-        *shortcut = nullptr;
-        return S_FALSE;
+        return none(shortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (focus == nullptr) {
+            return E_POINTER;
+        }
+        clear(focus);
         if (!shown->active()) {
-            focus->vt = VT_EMPTY;
             return S_FALSE;
         }
         focus->vt = VT_I4;
@@ -194,10 +280,16 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-        selection->vt = VT_EMPTY;
+        if (selection == nullptr) {
+            return E_POINTER;
+        }
+        clear(selection);
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        if (action == nullptr) {
+            return E_POINTER;
+        }
         int node = WINDOW_NODE;
         *action = nullptr;
         if (!node_of(child, node)) {
@@ -223,6 +315,10 @@ class ClientAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* width, long* height,
                                           VARIANT child) override {
+        if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) {
+            return E_POINTER;
+        }
+        *x = *y = *width = *height = 0;
         int node = WINDOW_NODE;
         if (!node_of(child, node)) {
             return E_INVALIDARG;
@@ -237,8 +333,11 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (end == nullptr) {
+            return E_POINTER;
+        }
+        clear(end);
         int node = WINDOW_NODE;
-        end->vt = VT_EMPTY;
         if (!node_of(start, node)) {
             return E_INVALIDARG;
         }
@@ -262,12 +361,15 @@ class ClientAccessible final : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+        if (child == nullptr) {
+            return E_POINTER;
+        }
+        clear(child);
         POINT point{x, y};
         ScreenToClient(shown_hwnd, &point);
         RECT client{};
         GetClientRect(shown_hwnd, &client);
         if (PtInRect(&client, point) == FALSE) {
-            child->vt = VT_EMPTY;
             return S_FALSE;
         }
         child->vt = VT_I4;
@@ -292,6 +394,9 @@ class ClientAccessible final : public IAccessible {
         if (!node_of(child, node) || value == nullptr) {
             return E_INVALIDARG;
         }
+        if (!AccessibleWindow::is_slider(node)) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
         std::wstring text(value);
         std::replace(text.begin(), text.end(), L',', L'.');
         wchar_t* end = nullptr;
@@ -306,6 +411,15 @@ class ClientAccessible final : public IAccessible {
     }
 
   private:
+    // No text of this kind: an empty string, as COM's callers expect.
+    static HRESULT none(BSTR* text) {
+        if (text == nullptr) {
+            return E_POINTER;
+        }
+        *text = nullptr;
+        return S_FALSE;
+    }
+
     LONG references_ = 1;
 };
 
@@ -315,7 +429,16 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     if (message == WM_GETOBJECT && static_cast<LONG>(lparam) == OBJID_CLIENT) {
         return LresultFromObject(ACCESSIBLE_IID, wparam, client_accessible);
     }
-    return CallWindowProcW(toolkit_procedure, hwnd, message, wparam, lparam);
+    const WNDPROC toolkit = toolkit_procedure;
+    if (message == WM_NCDESTROY) {
+        // The window's last message: the toolkit's procedure back in place,
+        // and every reader's proxy of the object cut off, so that no call
+        // reaches a window that is gone.
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(toolkit));
+        CoDisconnectObject(client_accessible, 0);
+        shown_hwnd = nullptr;
+    }
+    return CallWindowProcW(toolkit, hwnd, message, wparam, lparam);
 }
 
 class MsaaBridge : public AccessibilityBridge {
@@ -332,23 +455,33 @@ class MsaaBridge : public AccessibilityBridge {
 
   private:
     static void tell(DWORD event, int node) {
-        NotifyWinEvent(event, shown_hwnd, OBJID_CLIENT, child_id(node));
+        if (shown_hwnd != nullptr) {
+            NotifyWinEvent(event, shown_hwnd, OBJID_CLIENT, child_id(node));
+        }
     }
 };
 
 } // namespace
 
-AccessibilityBridge* make_platform_bridge(const AccessibleWindow& window) {
+// Windows has no accessibility bus to keep, and a window's object answers
+// from the moment it is asked.
+void prepare_platform_bridge() {}
+
+void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*)) {
     const HWND hwnd = fl_win32_xid(window.window());
-    if (hwnd == nullptr) {
-        return nullptr;
+    if (hwnd == nullptr || shown != nullptr) {
+        return;
     }
-    // Readers marshal the object through COM, on this thread.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Readers marshal the object through COM, on this thread, which must be
+    // in a single-threaded apartment: where something made it another
+    // kind, the window is offered to no one.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return;
+    }
     shown = &window;
     shown_hwnd = hwnd;
     client_accessible = new ClientAccessible;
     toolkit_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_procedure)));
-    return new MsaaBridge;
+    ready(new MsaaBridge);
 }

@@ -3,4 +3,7 @@
 
 #include "accessible_window.h"
 
-AccessibilityBridge* make_platform_bridge(const AccessibleWindow& /*window*/) { return nullptr; }
+void prepare_platform_bridge() {}
+
+void start_platform_bridge(const AccessibleWindow& /*window*/,
+                           void (* /*ready*/)(AccessibilityBridge*)) {}

@@ -13,6 +13,8 @@
 #endif
 
 int main() {
+    // Before the display opens, which may load another toolkit.
+    prepare_accessibility();
     Fl_Double_Window* window = build_main_window();
 #if defined(FLTK_USE_WAYLAND)
     // A Wayland desktop finds the window's launcher, icon and name by its

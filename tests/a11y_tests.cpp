@@ -1,8 +1,12 @@
 // The program as a screen reader finds it on Linux: on a private
 // accessibility bus, read with libatspi as Orca reads it. The tree with each
-// node's role, name, value, range and state; the focus and its events; a
-// value set and the Motor pressed through AT-SPI, with the image following
-// exactly; and the motor's values told about once a second, not ten times.
+// node's role, name, value, range and state; the focus and its events, and
+// a focus asked for while the window does not have the keyboard; a value
+// set and the Motor pressed through AT-SPI, with the image following
+// exactly, and each switch told once; the keys, which a reader hears first
+// and may keep; the motor's values told about once a second, not ten times;
+// and a desktop whose accessibility bus never answers, which must not hold
+// the window up. Every call that the tests make must be answered in time.
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
@@ -10,7 +14,10 @@
 #include "atspi_reader.h"
 #include "program_window.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -60,6 +67,12 @@ class Accessibility : public xsession::ProgramWindow {
         return std::any_of(events.begin(), events.end(), [&](const EventRecorder::Event& e) {
             return e.type == type && e.source == source && e.detail == detail;
         });
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(xsession::unanswered_calls(), std::vector<std::string>{})
+            << "the program left a screen reader waiting";
+        ProgramWindow::TearDown();
     }
 
     Accessible application_;
@@ -146,14 +159,25 @@ TEST_F(Accessibility, AValueSetThroughAtSpiIsRoundedClampedToldAndDrawn) {
     EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
 
-TEST_F(Accessibility, TheMotorsActionSwitchesItAndItsStateSaysSo) {
-    EventRecorder states({"object:state-changed:checked"});
+// A reader speaks every state change: one per switch, CHECKED, as GTK's
+// toggle buttons tell theirs.
+TEST_F(Accessibility, TheMotorsActionSwitchesItAndEachSwitchIsToldOnce) {
+    EventRecorder states({"object:state-changed"});
+    const auto motor_changes = [&] {
+        std::vector<std::string> told;
+        for (const auto& e : states.events()) {
+            if (e.source == CONTROLS.motor.label) {
+                told.push_back(e.type + " " + std::to_string(e.detail));
+            }
+        }
+        return told;
+    };
     ASSERT_TRUE(nodes[2].set_value(6999.9));
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 6999.9)));
     ASSERT_TRUE(nodes[3].do_action(0));
     EXPECT_TRUE(pumped_until([&] { return nodes[3].has_state(ATSPI_STATE_CHECKED); }));
-    EXPECT_TRUE(pumped_until(
-        [&] { return has_event(states, "object:state-changed:checked", CONTROLS.motor.label); }));
+    EXPECT_FALSE(nodes[3].has_state(ATSPI_STATE_PRESSED));
+    EXPECT_TRUE(pumped_until([&] { return !motor_changes().empty(); }));
     // Past the end of the scale, the reading as the read-out shows it.
     EXPECT_TRUE(pumped_until([&] { return nodes[2].value().current > 7000.2; }));
     const xsession::Image running = display();
@@ -166,6 +190,83 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndItsStateSaysSo) {
     const double reading = expected::reading_after_steps(6999.9, steps);
     EXPECT_EQ(nodes[2].value().current, reading);
     EXPECT_EQ(nodes[2].value().text, expected::readout_text(reading));
+    pumped_until([] { return false; }, 500ms);
+    EXPECT_EQ(motor_changes(), std::vector<std::string>({"object:state-changed:checked 1",
+                                                         "object:state-changed:checked 0"}));
+}
+
+// Orca hears a window's keys from the registry, which the window's toolkit
+// asks first, as GTK does: that is how its own commands (where am I, flat
+// review) and its key echo work. A key it keeps never reaches the window.
+TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
+    using Keystroke = xsession::KeystrokeRecorder::Keystroke;
+    const auto heard = [](const std::vector<Keystroke>& keys) {
+        std::vector<std::string> told;
+        for (const Keystroke& k : keys) {
+            told.push_back((k.pressed ? "press " : "release ") + k.name);
+        }
+        return told;
+    };
+    // The bridge listens to keys while some reader listens to events.
+    EventRecorder focus({"object:state-changed:focused"});
+    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    {
+        xsession::KeystrokeRecorder reader;
+        for (const char* key : {"Tab", "Right", "space"}) {
+            client->key(key);
+        }
+        EXPECT_TRUE(pumped_until([&] { return reader.keys().size() >= 6; }));
+        EXPECT_EQ(heard(reader.keys()),
+                  std::vector<std::string>({"press Tab", "release Tab", "press Right",
+                                            "release Right", "press space", "release space"}));
+        const std::vector<unsigned> keysyms{0xff09, 0xff09, 0xff53, 0xff53, 0x20, 0x20};
+        for (std::size_t i = 0; i < reader.keys().size() && i < keysyms.size(); ++i) {
+            EXPECT_EQ(reader.keys()[i].keysym, keysyms[i]) << reader.keys()[i].name;
+            // X's own key code, by which Orca matches its key bindings.
+            EXPECT_GT(reader.keys()[i].hardware_code, 8) << reader.keys()[i].name;
+            EXPECT_EQ(reader.keys()[i].modifiers, 0) << reader.keys()[i].name;
+        }
+        // Not taken, the keys did what they do.
+        EXPECT_TRUE(display_shows(expected_display(A0, B0 + 0.1, 0)));
+        EXPECT_TRUE(nodes[1].has_state(ATSPI_STATE_FOCUSED));
+    }
+    {
+        // A reader that keeps Tab and Right, as Orca keeps its commands.
+        xsession::KeystrokeRecorder reader(
+            [](const Keystroke& k) { return k.name == "Tab" || k.name == "Right"; });
+        focus.clear();
+        for (const char* key : {"Tab", "Right", "Left"}) {
+            client->key(key);
+        }
+        EXPECT_TRUE(pumped_until([&] { return reader.keys().size() >= 6; }));
+        // Only Left reached the window: slider B, still focused, stepped back.
+        EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
+        EXPECT_TRUE(nodes[1].has_state(ATSPI_STATE_FOCUSED));
+        EXPECT_TRUE(focus.events().empty());
+    }
+}
+
+// A reader's "move the focus here" on a window that does not have the
+// keyboard is refused, as a native control refuses it: the window would
+// otherwise say it is active while another program has the keyboard, and
+// tell nothing when the user really comes back to it.
+TEST_F(Accessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefused) {
+    ASSERT_TRUE(pumped_until([&] { return frame.has_state(ATSPI_STATE_ACTIVE); }));
+    EventRecorder focus({"object:state-changed:focused"});
+    client->focus(DefaultRootWindow(client->display()));
+    EXPECT_TRUE(pumped_until([&] { return !frame.has_state(ATSPI_STATE_ACTIVE); }));
+    EXPECT_FALSE(nodes[2].grab_focus());
+    pumped_until([] { return false; }, 300ms);
+    EXPECT_FALSE(frame.has_state(ATSPI_STATE_ACTIVE));
+    EXPECT_FALSE(nodes[2].has_state(ATSPI_STATE_FOCUSED));
+
+    focus.clear();
+    client->focus(window);
+    EXPECT_TRUE(pumped_until([&] { return frame.has_state(ATSPI_STATE_ACTIVE); }));
+    EXPECT_TRUE(pumped_until(
+        [&] { return has_event(focus, "object:state-changed:focused", nodes[0].name()); }));
+    EXPECT_TRUE(nodes[2].grab_focus());
+    EXPECT_TRUE(pumped_until([&] { return nodes[2].has_state(ATSPI_STATE_FOCUSED); }));
 }
 
 // A screen reader speaks every value event; the motor changes the reading
@@ -189,6 +290,64 @@ TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
     RecordProperty("value_events", static_cast<int>(told));
     EXPECT_GE(told, 5) << "the motor's values are not told";
     EXPECT_LE(told, 13) << "the motor's values flood the screen reader";
+}
+
+// A desktop whose accessibility bus is started on demand, and whose
+// launcher never answers: the window must be drawn and work at once, not
+// after D-Bus gives up on the launcher.
+class StalledAccessibilityBus : public xsession::ProgramWindow {
+  protected:
+    void before_start() override {
+        char dir[] = "/tmp/michelson-stalled-bus-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        // The launcher that the bus starts on request, which never takes
+        // its name; its command line names the folder, so that it is found
+        // and ended with the test.
+        std::ofstream(folder + "/launcher.log").close();
+        mkdir((folder + "/services").c_str(), 0700);
+        std::ofstream(folder + "/services/org.a11y.Bus.service")
+            << "[D-BUS Service]\nName=org.a11y.Bus\nExec=/usr/bin/tail -f " << folder
+            << "/launcher.log\n";
+        std::ofstream(folder + "/session.conf")
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
+               "1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type>"
+            << "<listen>unix:path=" << folder << "/bus</listen>"
+            << "<servicedir>" << folder << "/services</servicedir>"
+            << "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+               "</policy></busconfig>\n";
+        bus = std::make_unique<xsession::Process>(
+            std::vector<std::string>{"dbus-daemon", "--config-file=" + folder + "/session.conf",
+                                     "--nofork", "--nopidfile"},
+            xsession::Process::Options{{}, true, -1});
+        ASSERT_TRUE(xsession::wait_until([&] {
+            struct stat status = {};
+            return stat((folder + "/bus").c_str(), &status) == 0;
+        }));
+        environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus");
+        environment.emplace_back("XDG_RUNTIME_DIR", folder);
+        environment.emplace_back("AT_SPI_BUS_ADDRESS", "");
+        environment.emplace_back("NO_AT_BRIDGE", "");
+    }
+
+    void TearDown() override {
+        ProgramWindow::TearDown();
+        bus.reset();
+        xsession::end_processes_naming(folder);
+        xsession::run_command({"rm", "-rf", folder});
+    }
+
+    std::string folder;
+    std::unique_ptr<xsession::Process> bus;
+};
+
+TEST_F(StalledAccessibilityBus, TheWindowIsDrawnAndWorksAtOnce) {
+    patience = 5s;
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    client->key("Right");
+    EXPECT_TRUE(display_shows(expected_display(A0 + 0.1, B0, 0)));
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #include "atspi_reader.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace xsession {
 
@@ -22,28 +20,28 @@ void require(const char* path, const char* package) {
     }
 }
 
-// The processes whose command line names `text`.
-std::vector<int> processes_naming(const std::string& text) {
-    std::vector<int> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return found;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0) {
-            continue;
-        }
-        std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
-        const std::string command((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-        if (command.find(text) != std::string::npos) {
-            found.push_back(pid);
+std::vector<std::string> unanswered;
+
+// Takes a call's error, where libatspi gives one. A call on a program that
+// runs fails only where the program did not answer in time ("The process
+// appears to be hung"), after which a screen reader goes quiet on it.
+class Answer {
+  public:
+    explicit Answer(const char* call) : call_(call) {}
+    ~Answer() {
+        if (error_ != nullptr) {
+            unanswered.push_back(std::string(call_) + ": " + error_->message);
+            g_error_free(error_);
         }
     }
-    closedir(proc);
-    return found;
-}
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    operator GError**() { return &error_; } // NOLINT(google-explicit-constructor)
+
+  private:
+    const char* call_;
+    GError* error_ = nullptr;
+};
 
 std::string text_of(gchar* owned) {
     std::string text = owned != nullptr ? owned : "";
@@ -107,9 +105,7 @@ AtSpiBus::~AtSpiBus() {
     launcher_.reset();
     // The launcher leaves the accessibility bus that it started, whose
     // address lies in this run's folder; its registry ends with it.
-    for (const int pid : processes_naming(runtime_dir_)) {
-        kill(pid, SIGTERM);
-    }
+    end_processes_naming(runtime_dir_);
     session_bus_.reset();
     run_command({"rm", "-rf", runtime_dir_});
 }
@@ -153,11 +149,11 @@ Accessible::~Accessible() {
 }
 
 std::string Accessible::name() const {
-    return text_of(atspi_accessible_get_name(object_, nullptr));
+    return text_of(atspi_accessible_get_name(object_, Answer("name")));
 }
 
 std::string Accessible::role() const {
-    return text_of(atspi_accessible_get_role_name(object_, nullptr));
+    return text_of(atspi_accessible_get_role_name(object_, Answer("role")));
 }
 
 std::vector<std::string> Accessible::states() const {
@@ -187,9 +183,9 @@ bool Accessible::has_state(AtspiStateType state) const {
 
 std::vector<Accessible> Accessible::children() const {
     std::vector<Accessible> found;
-    const gint count = atspi_accessible_get_child_count(object_, nullptr);
+    const gint count = atspi_accessible_get_child_count(object_, Answer("child count"));
     for (gint i = 0; i < count; ++i) {
-        found.emplace_back(atspi_accessible_get_child_at_index(object_, i, nullptr));
+        found.emplace_back(atspi_accessible_get_child_at_index(object_, i, Answer("child")));
     }
     return found;
 }
@@ -207,11 +203,11 @@ Accessible::Value Accessible::value() const {
     if (value == nullptr) {
         return {};
     }
-    Value read{atspi_value_get_current_value(value, nullptr),
-               atspi_value_get_minimum_value(value, nullptr),
-               atspi_value_get_maximum_value(value, nullptr),
-               atspi_value_get_minimum_increment(value, nullptr),
-               text_of(atspi_value_get_text(value, nullptr))};
+    Value read{atspi_value_get_current_value(value, Answer("value")),
+               atspi_value_get_minimum_value(value, Answer("minimum")),
+               atspi_value_get_maximum_value(value, Answer("maximum")),
+               atspi_value_get_minimum_increment(value, Answer("increment")),
+               text_of(atspi_value_get_text(value, Answer("value text")))};
     g_object_unref(value);
     return read;
 }
@@ -221,7 +217,7 @@ bool Accessible::set_value(double wanted) const {
     if (value == nullptr) {
         return false;
     }
-    const bool set = atspi_value_set_current_value(value, wanted, nullptr) != FALSE;
+    const bool set = atspi_value_set_current_value(value, wanted, Answer("set value")) != FALSE;
     g_object_unref(value);
     return set;
 }
@@ -232,9 +228,9 @@ std::vector<std::string> Accessible::actions() const {
     if (action == nullptr) {
         return names;
     }
-    const gint count = atspi_action_get_n_actions(action, nullptr);
+    const gint count = atspi_action_get_n_actions(action, Answer("action count"));
     for (gint i = 0; i < count; ++i) {
-        names.push_back(text_of(atspi_action_get_name(action, i, nullptr)));
+        names.push_back(text_of(atspi_action_get_name(action, i, Answer("action name"))));
     }
     g_object_unref(action);
     return names;
@@ -245,7 +241,7 @@ bool Accessible::do_action(int index) const {
     if (action == nullptr) {
         return false;
     }
-    const bool done = atspi_action_do_action(action, index, nullptr) != FALSE;
+    const bool done = atspi_action_do_action(action, index, Answer("action")) != FALSE;
     g_object_unref(action);
     return done;
 }
@@ -254,14 +250,24 @@ AtspiRect Accessible::extents() const {
     AtspiComponent* component = atspi_accessible_get_component_iface(object_);
     AtspiRect rect{};
     if (component != nullptr) {
-        if (AtspiRect* found =
-                atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
+        if (AtspiRect* found = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW,
+                                                           Answer("extents"))) {
             rect = *found;
             g_free(found);
         }
         g_object_unref(component);
     }
     return rect;
+}
+
+bool Accessible::grab_focus() const {
+    AtspiComponent* component = atspi_accessible_get_component_iface(object_);
+    if (component == nullptr) {
+        return false;
+    }
+    const bool taken = atspi_component_grab_focus(component, Answer("grab focus")) != FALSE;
+    g_object_unref(component);
+    return taken;
 }
 
 int Accessible::process_id() const {
@@ -308,9 +314,48 @@ void EventRecorder::received(AtspiEvent* event, void* self) {
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
+KeystrokeRecorder::KeystrokeRecorder(std::function<bool(const Keystroke&)> take)
+    : take_(std::move(take)), listener_(atspi_device_listener_new(received, this, nullptr)) {
+    // As Orca registers its own: every key, under every combination of the
+    // eight modifiers, pressed and released, told before the program acts
+    // on it, and free to take it.
+    for (int modifiers = 0; modifiers < 256; ++modifiers) {
+        atspi_register_keystroke_listener(
+            listener_, nullptr, static_cast<AtspiKeyMaskType>(modifiers),
+            (1 << ATSPI_KEY_PRESSED_EVENT) | (1 << ATSPI_KEY_RELEASED_EVENT),
+            static_cast<AtspiKeyListenerSyncType>(ATSPI_KEYLISTENER_SYNCHRONOUS |
+                                                  ATSPI_KEYLISTENER_CANCONSUME),
+            nullptr);
+    }
+    pump();
+}
+
+KeystrokeRecorder::~KeystrokeRecorder() {
+    for (int modifiers = 0; modifiers < 256; ++modifiers) {
+        atspi_deregister_keystroke_listener(
+            listener_, nullptr, static_cast<AtspiKeyMaskType>(modifiers),
+            (1 << ATSPI_KEY_PRESSED_EVENT) | (1 << ATSPI_KEY_RELEASED_EVENT), nullptr);
+    }
+    g_object_unref(listener_);
+}
+
+gboolean KeystrokeRecorder::received(AtspiDeviceEvent* event, void* self) {
+    auto* recorder = static_cast<KeystrokeRecorder*>(self);
+    Keystroke key{event->type == ATSPI_KEY_PRESSED_EVENT,
+                  event->event_string != nullptr ? event->event_string : "",
+                  static_cast<unsigned>(event->id), event->hw_code, event->modifiers};
+    const bool taken = recorder->take_ && recorder->take_(key);
+    recorder->keys_.push_back(std::move(key));
+    // Each listener is handed a copy of its own.
+    g_boxed_free(ATSPI_TYPE_DEVICE_EVENT, event);
+    return taken ? TRUE : FALSE;
+}
+
 void pump() {
     while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
     }
 }
+
+const std::vector<std::string>& unanswered_calls() { return unanswered; }
 
 } // namespace xsession

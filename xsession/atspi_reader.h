@@ -8,6 +8,7 @@
 
 #include <atspi/atspi.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ class Accessible {
     bool do_action(int index) const;
     // Extents relative to the window.
     AtspiRect extents() const;
+    // Asks for the keyboard focus, as a reader's "move focus here" does.
+    bool grab_focus() const;
     int process_id() const;
 
   private:
@@ -99,7 +102,37 @@ class EventRecorder {
     std::vector<Event> events_;
 };
 
+// Keys as a screen reader hears them from the registry, which asks the
+// program's window first; `take` says which ones the reader keeps for
+// itself, away from the program.
+class KeystrokeRecorder {
+  public:
+    struct Keystroke {
+        bool pressed;
+        std::string name; // the text typed, or the key's name ("Tab")
+        unsigned keysym;
+        int hardware_code;
+        int modifiers;
+    };
+    explicit KeystrokeRecorder(std::function<bool(const Keystroke&)> take = {});
+    ~KeystrokeRecorder();
+    KeystrokeRecorder(const KeystrokeRecorder&) = delete;
+    KeystrokeRecorder& operator=(const KeystrokeRecorder&) = delete;
+
+    const std::vector<Keystroke>& keys() const { return keys_; }
+
+  private:
+    static gboolean received(AtspiDeviceEvent* event, void* self);
+    std::function<bool(const Keystroke&)> take_;
+    AtspiDeviceListener* listener_;
+    std::vector<Keystroke> keys_;
+};
+
 // Serves the events that have come in.
 void pump();
+
+// The calls above that the program did not answer in time, with libatspi's
+// reason; empty while it answers every one.
+const std::vector<std::string>& unanswered_calls();
 
 } // namespace xsession

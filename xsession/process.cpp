@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -279,6 +280,26 @@ std::optional<CommandResult> run_command(const std::vector<std::string>& command
         return std::nullopt;
     }
     return CommandResult{WEXITSTATUS(status), text};
+}
+
+void end_processes_naming(const std::string& text) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0 || pid == getpid()) {
+            continue;
+        }
+        std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
+        const std::string command((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        if (command.find(text) != std::string::npos) {
+            kill(pid, SIGTERM);
+        }
+    }
+    closedir(proc);
 }
 
 } // namespace xsession

@@ -98,4 +98,9 @@ std::optional<CommandResult>
 run_command(const std::vector<std::string>& command, const Environment& environment = {},
             std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
+// Ends, with SIGTERM, every process whose command line names `text`: the
+// helpers that a test's own daemons start in its private folder, which
+// outlive them otherwise.
+void end_processes_naming(const std::string& text);
+
 } // namespace xsession
