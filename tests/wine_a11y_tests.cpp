@@ -30,10 +30,11 @@ constexpr double B0 = CONTROLS.wavelength_b.initial;
 // MSAA's numbers.
 constexpr long ROLE_CLIENT = 10;
 constexpr long ROLE_GRAPHIC = 40;
-constexpr long ROLE_PUSHBUTTON = 43;
+constexpr long ROLE_CHECKBUTTON = 44;
 constexpr long ROLE_SLIDER = 51;
 constexpr long STATE_FOCUSED = 0x4;
 constexpr long STATE_PRESSED = 0x8;
+constexpr long STATE_CHECKED = 0x10;
 constexpr long STATE_READONLY = 0x40;
 constexpr long STATE_FOCUSABLE = 0x100000;
 
@@ -84,6 +85,26 @@ Reading parse(const std::string& output) {
     return reading;
 }
 
+// What UI Automation's proxy of MSAA makes of the Motor: a check box
+// (control type 50002) whose toggle state is 1 while on and 0 while off.
+// Wine 8's proxy has no Toggle pattern yet and answers E_NOTIMPL, where
+// Windows' derives it from STATE_SYSTEM_CHECKED; that part is then
+// Windows' alone to show.
+::testing::AssertionResult automation_sees_the_motor(const std::vector<std::string>& answers,
+                                                     bool on) {
+    const std::string expected = "uia 4 control 50002 toggle ";
+    for (const std::string& answer : answers) {
+        if (answer.rfind("uia ", 0) != 0) {
+            continue;
+        }
+        if (answer == expected + (on ? "1" : "0") || answer == expected + "0x80004001") {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "UI Automation sees " << answer;
+    }
+    return ::testing::AssertionFailure() << "no answer through UI Automation";
+}
+
 class WineAccessibility : public xsession::ProgramWindow {
   protected:
     // Runs the client with these commands to its end.
@@ -118,9 +139,9 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
         EXPECT_NE(slider.state & STATE_FOCUSABLE, 0);
     }
     const Node& motor = tree.nodes.at(4);
-    EXPECT_EQ(motor.role, ROLE_PUSHBUTTON);
+    EXPECT_EQ(motor.role, ROLE_CHECKBUTTON);
     EXPECT_EQ(motor.name, CONTROLS.motor.label);
-    EXPECT_EQ(motor.state & STATE_PRESSED, 0);
+    EXPECT_EQ(motor.state & (STATE_CHECKED | STATE_PRESSED), 0);
     EXPECT_EQ(motor.action, "Ligar");
 
     const Node& image = tree.nodes.at(5);
@@ -139,26 +160,33 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
 TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     // A decimal comma, as a Portuguese keyboard gives it, or a point.
+    // The Motor and the image have no value to put.
     const Reading after = read({"set", "1", "632,84", "set", "2", "100", "set", "3", "99999.5",
-                                "set", "3", "abc", "tree"});
+                                "set", "3", "abc", "set", "4", "1", "set", "5", "1", "tree"});
     EXPECT_EQ(after.answers,
-              std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057"}));
+              std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057",
+                                        "set 0x80020003", "set 0x80020003"}));
     EXPECT_EQ(after.nodes.at(1).value, "632.8");
     EXPECT_EQ(after.nodes.at(2).value, "380.0");
     EXPECT_EQ(after.nodes.at(3).value, "7000.0");
     EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
 
+// The Motor is Win32's own push-like check box: every MSAA reader says both
+// on and off, and UI Automation's proxy, through which Narrator and Voice
+// Access read MSAA, makes it a check box with a toggle state.
 TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    const Reading on = read({"do", "4", "tree"});
-    EXPECT_NE(on.nodes.at(4).state & STATE_PRESSED, 0);
+    const Reading on = read({"do", "4", "tree", "uia", "4"});
+    EXPECT_EQ(on.nodes.at(4).state & (STATE_CHECKED | STATE_PRESSED), STATE_CHECKED);
     EXPECT_EQ(on.nodes.at(4).action, "Desligar");
+    EXPECT_TRUE(automation_sees_the_motor(on.answers, true));
     const xsession::Image running = display();
     EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
 
-    const Reading off = read({"do", "4", "tree"});
-    EXPECT_EQ(off.nodes.at(4).state & STATE_PRESSED, 0);
+    const Reading off = read({"do", "4", "tree", "uia", "4"});
+    EXPECT_EQ(off.nodes.at(4).state & (STATE_CHECKED | STATE_PRESSED), 0);
+    EXPECT_TRUE(automation_sees_the_motor(off.answers, false));
     const int steps = motor_steps_shown(A0, B0, 0, 1000);
     ASSERT_GE(steps, 1);
     EXPECT_EQ(read({"tree"}).nodes.at(3).value,
@@ -187,6 +215,37 @@ TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
     // event a second, not ten.
     EXPECT_GE(count("event value 3"), 2);
     EXPECT_LE(count("event value 3"), 7);
+}
+
+// "Move the focus here" while another window has the keyboard is refused,
+// as native controls refuse it; once the window has it again, it works.
+TEST_F(WineAccessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefused) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    client->focus(DefaultRootWindow(client->display()));
+    Reading away;
+    xsession::wait_until([&] { return (away = read({"tree"})).focus == "none"; });
+    EXPECT_EQ(away.focus, "none");
+    away = read({"focus", "3", "tree"});
+    EXPECT_EQ(away.answers, std::vector<std::string>({"focus-set 0x1"}));
+    EXPECT_EQ(away.focus, "none");
+    EXPECT_EQ(away.nodes.at(3).state & STATE_FOCUSED, 0);
+
+    client->focus(window);
+    Reading back;
+    xsession::wait_until([&] { return (back = read({"focus", "3", "tree"})).focus == "3"; });
+    EXPECT_EQ(back.answers, std::vector<std::string>({"focus-set 0x0"}));
+    EXPECT_NE(back.nodes.at(3).state & STATE_FOCUSED, 0);
+}
+
+// Clients that call IAccessible late-bound, through IDispatch: JAWS
+// scripts, AutoHotkey's Acc library.
+TEST_F(WineAccessibility, LateBoundClientsReadTheSameNames) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    const Reading late = read({"late", "0", "late", "2", "late", "4"});
+    EXPECT_EQ(late.answers,
+              std::vector<std::string>({std::string("late 0 ") + CONTROLS.title,
+                                        std::string("late 2 ") + CONTROLS.wavelength_b.label,
+                                        std::string("late 4 ") + CONTROLS.motor.label}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace xsession {
@@ -184,6 +185,23 @@ std::string Client::wm_class(Window window) {
 
 void Client::focus(Window window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    // A window that takes part in giving the focus (WM_TAKE_FOCUS among its
+    // protocols: Wine's) is told as well, as ICCCM has window managers do;
+    // Wine takes the keyboard only then.
+    Atom* protocols = nullptr;
+    int count = 0;
+    const Atom take_focus = XInternAtom(display_, "WM_TAKE_FOCUS", False);
+    bool takes_part = false;
+    {
+        const ErrorTrap trap(display_);
+        if (XGetWMProtocols(display_, window, &protocols, &count) != 0) {
+            takes_part = std::find(protocols, protocols + count, take_focus) != protocols + count;
+            XFree(protocols);
+        }
+    }
+    if (takes_part) {
+        send_protocol_message(window, take_focus);
+    }
     sync();
 }
 
@@ -241,15 +259,19 @@ void Client::click(int root_x, int root_y) {
 }
 
 void Client::close_window(Window window) {
+    send_protocol_message(window, XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    sync();
+}
+
+void Client::send_protocol_message(Window window, Atom protocol) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = static_cast<long>(protocol);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
-    sync();
 }
 
 void Client::sync() { XSync(display_, False); }

@@ -56,6 +56,9 @@ class Client {
     void sync();
 
   private:
+    // A WM_PROTOCOLS message, as a window manager sends it.
+    void send_protocol_message(Window window, Atom protocol);
+
     Display* display_ = nullptr;
 };
 

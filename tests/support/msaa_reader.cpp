@@ -8,6 +8,11 @@
 //   do ID             child ID's default action (accDoDefaultAction)
 //   focus ID          gives child ID the focus (accSelect)
 //   listen SECONDS    the window's focus, value and state events meanwhile
+//   late ID           child ID's name, late-bound through IDispatch, as
+//                     JAWS scripts and AutoHotkey's Acc library ask for it
+//   uia ID            child ID through UI Automation's proxy of MSAA, as
+//                     Narrator and Voice Access see it: its control type
+//                     and its toggle state, or "unsupported"
 // Each answers on lines of its own, in UTF-8; an HRESULT in hexadecimal.
 
 #include "controls.h"
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -95,6 +101,91 @@ void print_tree(IAccessible* client) {
         std::printf("focus %ld\n", focus.lVal);
     } else {
         std::printf("focus none\n");
+    }
+}
+
+void print_late_bound_name(IAccessible* client, long id) {
+    IDispatch* dispatch = nullptr;
+    client->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    DISPID name_id = 0;
+    wchar_t name[] = L"accName";
+    LPOLESTR names[] = {name};
+    HRESULT result = dispatch != nullptr ? dispatch->GetIDsOfNames(IID_NULL, names, 1,
+                                                                   LOCALE_USER_DEFAULT, &name_id)
+                                         : E_NOINTERFACE;
+    VARIANT answer;
+    VariantInit(&answer);
+    if (SUCCEEDED(result)) {
+        VARIANT argument = child(id);
+        DISPPARAMS parameters{&argument, nullptr, 1, 0};
+        result = dispatch->Invoke(name_id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                  &parameters, &answer, nullptr, nullptr);
+    }
+    if (result == S_OK && answer.vt == VT_BSTR) {
+        std::printf("late %ld %s\n", id, utf8(answer.bstrVal).c_str());
+    } else {
+        std::printf("late %ld 0x%lx\n", id, static_cast<unsigned long>(result));
+    }
+    VariantClear(&answer);
+    if (dispatch != nullptr) {
+        dispatch->Release();
+    }
+}
+
+// UI Automation's own functions, which MinGW's headers and libraries do
+// not declare: taken from the DLL that Windows (and Wine) ship.
+void print_through_ui_automation(IAccessible* client, long id) {
+    using Node = void*;
+    using FromAccessible = HRESULT(WINAPI*)(IAccessible*, long, DWORD, IUnknown**);
+    using FromProvider = HRESULT(WINAPI*)(IUnknown*, Node*);
+    using Property = HRESULT(WINAPI*)(Node, int, VARIANT*);
+    using Release = BOOL(WINAPI*)(Node);
+    using NotSupported = HRESULT(WINAPI*)(IUnknown**);
+    const HMODULE automation = LoadLibraryW(L"uiautomationcore.dll");
+    const auto function = [&](const char* name) {
+        return automation != nullptr ? reinterpret_cast<void*>(GetProcAddress(automation, name))
+                                     : nullptr;
+    };
+    const auto from_accessible =
+        reinterpret_cast<FromAccessible>(function("UiaProviderFromIAccessible"));
+    const auto from_provider = reinterpret_cast<FromProvider>(function("UiaNodeFromProvider"));
+    const auto property = reinterpret_cast<Property>(function("UiaGetPropertyValue"));
+    const auto release = reinterpret_cast<Release>(function("UiaNodeRelease"));
+    const auto not_supported =
+        reinterpret_cast<NotSupported>(function("UiaGetReservedNotSupportedValue"));
+    IUnknown* provider = nullptr;
+    Node node = nullptr;
+    if (from_accessible == nullptr || from_provider == nullptr || property == nullptr ||
+        release == nullptr || not_supported == nullptr ||
+        FAILED(from_accessible(client, id, 0, &provider)) ||
+        FAILED(from_provider(provider, &node))) {
+        std::printf("uia %ld none\n", id);
+        return;
+    }
+    IUnknown* unsupported = nullptr;
+    not_supported(&unsupported);
+    std::printf("uia %ld", id);
+    // UIA_ControlTypePropertyId, UIA_ToggleToggleStatePropertyId.
+    for (const auto& [name, property_id] : {std::pair{"control", 30003}, {"toggle", 30086}}) {
+        VARIANT value;
+        VariantInit(&value);
+        const HRESULT result = property(node, property_id, &value);
+        if (FAILED(result)) {
+            std::printf(" %s 0x%lx", name, static_cast<unsigned long>(result));
+        } else if (value.vt == VT_UNKNOWN && value.punkVal == unsupported) {
+            std::printf(" %s unsupported", name);
+        } else if (value.vt == VT_I4) {
+            std::printf(" %s %ld", name, static_cast<long>(value.lVal));
+        } else {
+            std::printf(" %s vt%d", name, static_cast<int>(value.vt));
+        }
+        VariantClear(&value);
+    }
+    std::printf("\n");
+    release(node);
+    provider->Release();
+    if (unsupported != nullptr) {
+        unsupported->Release();
     }
 }
 
@@ -176,6 +267,10 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == L"focus") {
             std::printf("focus-set 0x%lx\n", static_cast<unsigned long>(client->accSelect(
                                                  SELFLAG_TAKEFOCUS, child(id()))));
+        } else if (command == L"late") {
+            print_late_bound_name(client, id());
+        } else if (command == L"uia") {
+            print_through_ui_automation(client, id());
         } else if (command == L"listen" && i + 1 < argc) {
             listen(window, std::wcstod(argv[++i], nullptr));
         } else {
