@@ -9,10 +9,12 @@
 // With SITE_DIR, also the web app's folder for a web server: the same page
 // as index.html, with only the lines added that an installable app needs
 // (its manifest, the icon and name of a Home Screen, the service worker's
-// registration), the manifest, the service worker for this version, and
-// the icons.
+// registration once the page has loaded), the manifest, the service worker
+// for this build, with each file's SHA-256, the icons, and the worker that
+// retires the app from an address (sw-retire.js).
 //   node assemble_page.mjs TEMPLATE CSS ICON MODULE_JS MODULE_WASM SCRIPT VERSION
 //                          EMSCRIPTEN_VERSION OUTPUT [SITE_DIR SERVICE_WORKER ICON_DIR]
+import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
@@ -130,25 +132,45 @@ if (siteDir !== undefined) {
     `<meta name="apple-mobile-web-app-title" content="${escape(controls.short_title)}">`,
     `<link rel="apple-touch-icon" href="icons/${appleIcon}">`,
   ];
+  // After the page has loaded, so that the worker's own fetch of the page
+  // does not compete with the first visit's. A failure is said in the
+  // console, where the school's IT staff look; the next start tries again.
   const registration = [
     '<script>',
     'if (\'serviceWorker\' in navigator) {',
-    '  navigator.serviceWorker.register(\'sw.js\').catch(() => {});',
+    '  window.addEventListener(\'load\', () => {',
+    '    navigator.serviceWorker.register(\'sw.js\').catch((error) => {',
+    '      console.warn(\'The app cannot be installed for offline use here:\', error);',
+    '    });',
+    '  });',
     '}',
     '</script>',
   ];
   const index = page.replace(/(<title>[^<]*<\/title>\n)/, `$1${head.join('\n')}\n`)
     .replace(/(<\/body>)/, `${registration.join('\n')}\n$1`);
-  const files = ['index.html', 'manifest.webmanifest',
-                 ...[...icons.map(([file]) => file), appleIcon].map((file) => `icons/${file}`)];
-  const worker = fill(readFileSync(serviceWorker, 'utf8'),
-                      { VERSION: version, FILES: JSON.stringify(files) });
   rmSync(siteDir, { recursive: true, force: true });
   mkdirSync(join(siteDir, 'icons'), { recursive: true });
   writeFileSync(join(siteDir, 'index.html'), index);
   writeFileSync(join(siteDir, 'manifest.webmanifest'), `${JSON.stringify(app, null, 2)}\n`);
-  writeFileSync(join(siteDir, 'sw.js'), worker);
-  for (const [file] of [...icons, [appleIcon]]) {
+  const iconFiles = [...icons.map(([file]) => file), appleIcon];
+  for (const file of iconFiles) {
     copyFileSync(join(iconDir, file), join(siteDir, 'icons', file));
   }
+  copyFileSync(join(dirname(serviceWorker), 'sw-retire.js'), join(siteDir, 'sw-retire.js'));
+  // What the worker stores, each with the SHA-256 of its bytes as built;
+  // the page alone is required.
+  const stored = ['index.html', 'manifest.webmanifest', ...iconFiles.map((file) => `icons/${file}`)]
+    .map((path) => ({
+      path,
+      integrity: `sha256-${createHash('sha256').update(readFileSync(join(siteDir, path)))
+        .digest('base64')}`,
+      required: path === 'index.html',
+    }));
+  const files = JSON.stringify(stored, null, 2);
+  const worker = fill(readFileSync(serviceWorker, 'utf8'), {
+    VERSION: version,
+    BUILD: createHash('sha256').update(files).digest('hex').slice(0, 16),
+    FILES: files,
+  });
+  writeFileSync(join(siteDir, 'sw.js'), worker);
 }

@@ -3,7 +3,8 @@
 // puppeteer-core, WebKitGTK through its W3C WebDriver on a private Xvfb.
 //
 // A page offers: evaluate(fn, ...args), navigate(url) and reload() (each
-// waits for the page to get ready), press(key), click(x, y),
+// waits for the page to get ready), visit(url) (any page, or the browser's
+// own error page, loaded), press(key), click(x, y),
 // drag(from, to), hold(from, to, holdMs) (pressed, held, moved and let go),
 // canvasBytes() (the canvas read back by the page itself),
 // and, where the engine reports them, screenshot(clip), problems() (console
@@ -98,6 +99,17 @@ async function launchPuppeteer(name, { withoutScript = false } = {}) {
         async navigate(address) {
           await page.goto(address);
           await ready();
+        },
+        async visit(address) {
+          await page.goto(address).catch(() => {});
+          // A failed load goes on to the browser's error page.
+          for (const deadline = Date.now() + 10000; Date.now() < deadline;) {
+            const state = await page.evaluate(() => document.readyState).catch(() => null);
+            if (state === 'complete') {
+              break;
+            }
+            await new Promise((resolve) => setTimeout(resolve, 50));
+          }
         },
         async reload() {
           await page.reload();
@@ -250,6 +262,9 @@ async function launchWebKit() {
         async navigate(address) {
           await session('POST', '/url', { url: address });
           await ready();
+        },
+        async visit(address) {
+          await session('POST', '/url', { url: address }).catch(() => {});
         },
         async reload() {
           await session('POST', '/refresh', {});

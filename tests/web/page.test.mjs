@@ -623,9 +623,13 @@ describe(`the page in ${engineName}`, () => {
     state = await page.evaluate(readState);
     const held = Math.round((a1 - Number(state.readouts[0])) / CONTROLS.sliders[0].step);
     assert.ok(held >= 3, `a hold took ${held} steps`);
-    const afterHold = await page.evaluate(readState);
+    // The address is left out: its throttle may write the last step up to a
+    // second later, as a test of its own checks.
+    const withoutAddress = ({ hash, ...rest }) => rest;
+    const afterHold = withoutAddress(await page.evaluate(readState));
     await sleep(300);
-    assert.deepEqual(await page.evaluate(readState), afterHold, 'nothing after letting go');
+    assert.deepEqual(withoutAddress(await page.evaluate(readState)), afterHold,
+                     'nothing after letting go');
 
     // The motor past the end; - brings the reading back to the end.
     await page.evaluate(watchMotor);

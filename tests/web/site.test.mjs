@@ -4,7 +4,10 @@
 // the lines of an installable app added; it installs, a service worker
 // takes it over, and then it starts and works with the server gone, also
 // from a link with settings; a new version replaces the old one's cache;
-// and it works under a strict content security policy.
+// it works under a strict content security policy; it holds up on servers
+// as schools have them (clean URLs that redirect, a teacher's files beside
+// it, a refused manifest, a folder copied in part, a page refused once);
+// and an address can be retired.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -14,7 +17,7 @@ import { extname, join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launch } from './engines.mjs';
-import { CONTROLS, DEFAULTS, assertImage, decodePng, paths, readState,
+import { CONTROLS, DEFAULTS, assertImage, decodePng, paths, readState, sleep,
          waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
@@ -30,14 +33,22 @@ const STRICT_POLICY = "default-src 'none'; script-src 'self' 'unsafe-inline' 'wa
 
 // A static server for a folder, under BASE only, as a school's would be;
 // it can be stopped (the network gone) and can serve another folder (a new
-// version put in place).
-async function serveSite(root, policy = null) {
-  const state = { root, requests: [] };
+// version put in place). `answer(path, count)` may answer a request in its
+// own way ({ status, headers, body }), as some servers do; `count` is how
+// many times the path has been asked for, this time included.
+async function serveSite(root, policy = null, answer = () => null) {
+  const state = { root, requests: [], answer };
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const file = path.startsWith(BASE) ? join(state.root, path.slice(BASE.length) || 'index.html')
       : null;
     state.requests.push(path);
+    const own = state.answer(path, state.requests.filter((asked) => asked === path).length);
+    if (own !== null) {
+      response.writeHead(own.status, own.headers ?? {});
+      response.end(own.body ?? '');
+      return;
+    }
     if (file === null || !file.startsWith(state.root) || !existsSync(file) ||
         statSync(file).isDirectory()) {
       response.writeHead(404);
@@ -76,6 +87,39 @@ function siteOfVersion(version) {
   return { root: join(dir, 'site'), remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
+// The cache that the worker of a site's folder stores its files in.
+function cacheOf(root, scope) {
+  const worker = readFileSync(join(root, 'sw.js'), 'utf8');
+  const [, version] = worker.match(/^const VERSION = '([^']*)';$/m);
+  const [, build] = worker.match(/^const BUILD = '([^']*)';$/m);
+  return `michelson ${version} ${build} ${scope}`;
+}
+
+// A page of a teacher's own, put in the app's folder.
+const TEACHERS_PAGE = '<!DOCTYPE html>\n<html lang="pt-BR"><title>Roteiro da aula</title>' +
+  '<p>Roteiro da aula de interferometria</p></html>\n';
+const html = (body) => ({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8' },
+                          body });
+const isTheApp = () => document.getElementById('fringes') !== null;
+const generatorOf = () => document.querySelector('meta[name=generator]')?.content ?? null;
+// The worker being installed for the page, followed to its end: 'none'
+// where none is, otherwise 'installed', 'activated' or 'redundant' (its
+// install failed).
+const installOutcome = () => navigator.serviceWorker.getRegistration().then(async (found) => {
+  await found?.update().catch(() => {});
+  const worker = found?.installing;
+  if (!worker) {
+    return 'none';
+  }
+  return new Promise((resolve) => {
+    const settled = () => ['installed', 'activated', 'redundant'].includes(worker.state);
+    if (settled()) {
+      resolve(worker.state);
+    }
+    worker.addEventListener('statechange', () => settled() && resolve(worker.state));
+  });
+});
+
 const controlled = () => navigator.serviceWorker?.controller !== null &&
   navigator.serviceWorker?.controller !== undefined;
 // The worker registered for the page, installed and active.
@@ -106,16 +150,16 @@ describe(`the web app in ${engineName}`, () => {
     cleanups.push(() => page.close());
     return page;
   };
-  const serve = async (root, policy) => {
-    const server = await serveSite(root, policy);
+  const serve = async (root, policy, answer) => {
+    const server = await serveSite(root, policy, answer);
     cleanups.push(() => server.stop());
     return server;
   };
   // The app served, opened once, and opened again until its worker has
   // taken it over; null, with the test skipped, in an engine that runs no
   // service workers.
-  const installed = async (t, policy = null) => {
-    const server = await serve(paths.site, policy);
+  const installed = async (t, policy = null, answer = undefined) => {
+    const server = await serve(paths.site, policy, answer);
     const page = await start(server.url);
     if (!(await page.evaluate(hasWorkers))) {
       t.skip(`${engineName} here runs no service workers`);
@@ -153,7 +197,11 @@ describe(`the web app in ${engineName}`, () => {
       '<link rel="apple-touch-icon" href="icons/michelson-apple-touch-180.png">',
       '<script>',
       "if ('serviceWorker' in navigator) {",
-      "  navigator.serviceWorker.register('sw.js').catch(() => {});",
+      "  window.addEventListener('load', () => {",
+      "    navigator.serviceWorker.register('sw.js').catch((error) => {",
+      "      console.warn('The app cannot be installed for offline use here:', error);",
+      '    });',
+      '  });',
       '}',
       '</script>',
     ]);
@@ -231,7 +279,7 @@ describe(`the web app in ${engineName}`, () => {
     }
     const { server, page } = app;
     const scope = server.url;
-    assert.deepEqual(await page.evaluate(cacheNames), [`michelson 1.1.0 ${scope}`]);
+    assert.deepEqual(await page.evaluate(cacheNames), [cacheOf(paths.site, scope)]);
     const next = siteOfVersion('9.9.9');
     cleanups.push(async () => next.remove());
     server.state.root = next.root;
@@ -240,7 +288,7 @@ describe(`the web app in ${engineName}`, () => {
     await page.reload();
     await waitFor(page, (name) => caches.keys().then((names) => names.length === 1 &&
                                                                names[0] === name),
-                  `michelson 9.9.9 ${scope}`, 'the new version\'s cache alone');
+                  cacheOf(next.root, scope), 'the new version\'s cache alone');
     await page.reload();
     const generator = await page.evaluate(
       () => document.querySelector('meta[name=generator]').content);
@@ -267,5 +315,154 @@ describe(`the web app in ${engineName}`, () => {
     assert.deepEqual(problems, []);
     assert.ok(server.state.requests.every((path) => path.startsWith(BASE)),
               server.state.requests.join(' '));
+  });
+  // Servers as schools and hosts have them, each with what must happen while
+  // it answers and then with it gone.
+  const app = `the app at start-up`;
+  const SERVERS = [
+    {
+      server: 'a host with clean URLs, whose index.html is moved (301) to its folder',
+      answer: (path) => (path === `${BASE}index.html` ? { status: 301, headers: { Location: BASE } }
+        : null),
+      online: async ({ server, page }) => {
+        await page.navigate(`${server.url}index.html`);
+        await assertImage(page, DEFAULTS, `${app}, by its page's address`);
+      },
+      offline: async ({ server, page }) => {
+        for (const address of [server.url, `${server.url}index.html?aula=2`]) {
+          await page.navigate(address);
+          await assertImage(page, DEFAULTS, `${app} offline, at ${address}`);
+        }
+      },
+    },
+    {
+      server: 'the same with a permanent redirect that keeps the method (308)',
+      answer: (path) => (path === `${BASE}index.html` ? { status: 308, headers: { Location: BASE } }
+        : null),
+      online: async ({ server, page }) => {
+        await page.navigate(`${server.url}index.html`);
+        await assertImage(page, DEFAULTS, `${app}, by its page's address`);
+      },
+      offline: async ({ server, page }) => {
+        await page.navigate(`${server.url}index.html`);
+        await assertImage(page, DEFAULTS, `${app} offline`);
+      },
+    },
+    ...['roteiro.html', 'atividades/roteiro.html'].map((where) => ({
+      server: `a teacher's page at ${where}, in the app's folder`,
+      answer: (path) => (path === `${BASE}${where}` ? html(TEACHERS_PAGE) : null),
+      online: async ({ server, page }) => {
+        await page.visit(`${server.url}${where}`);
+        assert.equal(await page.evaluate(isTheApp), false, 'the teacher\'s page, not the app');
+        assert.equal(await page.evaluate(() => document.title), 'Roteiro da aula');
+      },
+      offline: async ({ server, page }) => {
+        await page.visit(`${server.url}${where}`);
+        assert.equal(await page.evaluate(isTheApp), false,
+                     'the browser says the page cannot be reached, as without the app');
+      },
+    })),
+    {
+      server: 'a server that refuses the manifest (404), as IIS does before its type is added',
+      answer: (path) => (path.endsWith('.webmanifest') ? { status: 404 } : null),
+      online: async ({ page }) => {
+        await assertImage(page, DEFAULTS, app);
+      },
+      offline: async ({ server, page }) => {
+        await page.navigate(server.url);
+        await assertImage(page, DEFAULTS, `${app} offline`);
+      },
+    },
+    {
+      server: 'a new version copied in part: its worker, and the old version\'s index.html',
+      online: async ({ server, page }) => {
+        const next = siteOfVersion('9.9.9');
+        cleanups.push(async () => next.remove());
+        server.state.root = next.root;
+        server.state.answer = (path) => (path === `${BASE}index.html`
+          ? html(readFileSync(join(paths.site, 'index.html'))) : null);
+        assert.equal(await page.evaluate(installOutcome), 'redundant',
+                     'the new worker refuses a page that is not its own');
+        await page.reload();
+        assert.match(await page.evaluate(generatorOf), /^michelson 1\.1\.0,/);
+        assert.deepEqual(await page.evaluate(cacheNames), [cacheOf(paths.site, server.url)]);
+        // The copy complete: the next start takes the new version.
+        server.state.answer = () => null;
+        await page.reload();
+        await waitFor(page, (name) => caches.keys().then((names) => names.join() === name),
+                      cacheOf(next.root, server.url), 'the new version\'s cache alone');
+      },
+      offline: async ({ server, page }) => {
+        await page.navigate(server.url);
+        assert.match(await page.evaluate(generatorOf), /^michelson 9\.9\.9,/);
+        await assertImage(page, DEFAULTS, `the new version offline`);
+      },
+    },
+  ];
+  for (const row of SERVERS) {
+    it(`holds up on ${row.server}: online, then offline`, async (t) => {
+      const installedApp = await installed(t, null, row.answer);
+      if (installedApp === null) {
+        return;
+      }
+      await row.online(installedApp);
+      await installedApp.server.stop();
+      await row.offline(installedApp);
+    });
+  }
+
+  it('tries an install again at the next start where the page was refused while it installed',
+     async (t) => {
+    // The worker's own fetch of index.html is the first; the visit asks for
+    // the folder.
+    const server = await serve(paths.site, null,
+                               (path, count) => (path === `${BASE}index.html` && count === 1
+                                 ? { status: 503 } : null));
+    const page = await start(server.url);
+    if (!(await page.evaluate(hasWorkers))) {
+      t.skip(`${engineName} here runs no service workers`);
+      return;
+    }
+    for (const deadline = Date.now() + 30000;
+      !server.state.requests.includes(`${BASE}index.html`); await sleep(50)) {
+      assert.ok(Date.now() < deadline, 'the worker did not ask for the page');
+    }
+    await waitFor(page, () => navigator.serviceWorker.getRegistration()
+      .then((found) => !found?.installing && !found?.active), undefined,
+                  'the failed install to end');
+    await page.reload();
+    await waitFor(page, activated, undefined,
+                  async () => `its worker to be active: ${await page.evaluate(workerState)}`);
+    await page.reload();
+    await server.stop();
+    await page.navigate(server.url);
+    await assertImage(page, DEFAULTS, 'offline, installed at the second start');
+  });
+
+  it('is retired from an address by sw-retire.js put in place of sw.js', async (t) => {
+    const installedApp = await installed(t);
+    if (installedApp === null) {
+      return;
+    }
+    const { server, page } = installedApp;
+    const retiring = readFileSync(join(paths.site, 'sw-retire.js'));
+    server.state.answer = (path) => {
+      if (path === `${BASE}sw.js`) {
+        return { status: 200, headers: { 'Content-Type': 'text/javascript' }, body: retiring };
+      }
+      return path === BASE ? html(TEACHERS_PAGE) : { status: 404 };
+    };
+    await page.reload();
+    // The retiring worker reloads the page, which the server now answers.
+    for (const deadline = Date.now() + 30000; ; await sleep(100)) {
+      const gone = await page.evaluate(() => navigator.serviceWorker.getRegistration().then(
+        async (found) => found === undefined && (await caches.keys()).length === 0 &&
+          document.getElementById('fringes') === null)).catch(() => false);
+      if (gone) {
+        break;
+      }
+      assert.ok(Date.now() < deadline, 'the app was not retired from its address');
+    }
+    assert.equal(await page.evaluate(() => document.title), 'Roteiro da aula');
   });
 });
