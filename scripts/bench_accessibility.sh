@@ -5,7 +5,9 @@
 # reader runs, and with a screen reader's listener hearing its events. For
 # each: the time from start to the first image, and the CPU per slider step
 # through the window (window_step_cost, each case ROUNDS times, the cases
-# interleaved, medians printed).
+# interleaved, medians printed). Then how long a screen reader waits for
+# the program's answer to a call, idle and with the motor turning
+# (reader_answer_time).
 #   scripts/bench_accessibility.sh [ROUNDS [STEPS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +20,8 @@ steps=${2:-1000}
 
 build_linux_fltk
 cmake --preset bench -DFLTK_DIR="$fltk_package" -DMICHELSON_ACCESSIBILITY=ON >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost \
+    reader_answer_time >/dev/null
 cmake -S . -B build/bench-without-bridge -DFLTK_DIR="$fltk_package" \
     -DMICHELSON_ACCESSIBILITY=OFF >/dev/null
 cmake --build build/bench-without-bridge -j "$(nproc)" --target michelson >/dev/null
@@ -46,3 +49,5 @@ for case in "${cases[@]}"; do
     step=$(awk '{ print $(NF - 3) }' "$file" | median)
     printf '%-16s %-8s %7s ms %11s ms\n' "$build" "$bus" "$startup" "$step"
 done
+echo
+build/bench/bench/reader_answer_time build/bench/app/michelson

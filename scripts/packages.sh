@@ -89,10 +89,11 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
 # and package checkers, the icon renderer, diffoscope to show how two builds
 # differ, Clang, which the toolkit's build must take as well as GCC, and a
-# private accessibility bus with its reader (D-Bus, AT-SPI, libatspi).
+# private accessibility bus with its readers (D-Bus, AT-SPI, libatspi, and
+# Debian's screen reader, Orca).
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang
-    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev)
+    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.

@@ -15,8 +15,10 @@
 #include "program_window.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -292,6 +294,138 @@ TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
     EXPECT_LE(told, 13) << "the motor's values flood the screen reader";
 }
 
+// Debian's screen reader itself, Orca, on the same private bus and display,
+// with its speech written to its debug log and never spoken. What it says
+// is what a blind student hears.
+class WithOrca : public Accessibility {
+  protected:
+    void SetUp() override {
+        Accessibility::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (access("/usr/bin/orca", X_OK) != 0) {
+            FAIL() << "/usr/bin/orca is missing: install the package orca";
+        }
+        // Orca runs once per user, and would not start beside the user's own.
+        if (xsession::process_named("orca")) {
+            GTEST_SKIP() << "an Orca of this user runs already";
+        }
+        char dir[] = "/tmp/michelson-orca-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        home = dir;
+        log = home + "/orca.log";
+        // Its settings, caches and speech server in a folder of its own;
+        // in English, whose phrases the tests know.
+        xsession::Environment orca_environment = environment;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            orca_environment.emplace_back(name, home);
+        }
+        orca_environment.emplace_back("GSETTINGS_BACKEND", "memory");
+        orca_environment.emplace_back("LANG", "C.UTF-8");
+        orca_environment.emplace_back("LANGUAGE", "en");
+        orca = std::make_unique<xsession::Process>(
+            std::vector<std::string>{"/usr/bin/python3", MICHELSON_ORCA_WITH_LINE_LOG, log},
+            xsession::Process::Options{orca_environment, true, -1});
+        ASSERT_TRUE(says("Screen reader on.", 60s)) << "Orca did not start";
+        // Orca finds the window that the user comes to: it had the keyboard
+        // before Orca started, so it is given it again.
+        client->focus(DefaultRootWindow(client->display()));
+        client->focus(window);
+        ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0."));
+    }
+
+    void TearDown() override {
+        orca.reset();
+        if (!home.empty()) {
+            xsession::end_processes_naming(home);
+        }
+        Accessibility::TearDown();
+        if (HasFailure()) {
+            std::printf("Orca's log is kept in %s\n", log.c_str());
+        } else if (!home.empty()) {
+            xsession::run_command({"rm", "-rf", home});
+        }
+    }
+
+    // What Orca has said, one utterance each.
+    std::vector<std::string> said() const {
+        std::ifstream file(log);
+        std::vector<std::string> utterances;
+        const std::string marker = "SPEECH OUTPUT: '";
+        for (std::string line; std::getline(file, line);) {
+            // SPEECH OUTPUT: 'text' {'established': False}
+            const std::size_t at = line.find(marker);
+            const std::size_t end = line.rfind('\'', line.rfind("{'") - 1);
+            if (at != std::string::npos && end != std::string::npos && end >= at + marker.size()) {
+                utterances.push_back(line.substr(at + marker.size(), end - at - marker.size()));
+            }
+        }
+        return utterances;
+    }
+
+    // Waits until Orca says something that begins with `text`, after what
+    // it had said at the last such wait.
+    ::testing::AssertionResult says(const std::string& text,
+                                    std::chrono::milliseconds limit = 20s) {
+        std::vector<std::string> now;
+        const bool found = xsession::wait_until(
+            [&] {
+                now = said();
+                for (std::size_t i = heard; i < now.size(); ++i) {
+                    if (now[i].rfind(text, 0) == 0) {
+                        heard = i + 1;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit);
+        if (found) {
+            return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "Orca did not say \"" << text << "\"; it said:";
+        for (std::size_t i = heard; i < now.size(); ++i) {
+            failure << " \"" << now[i] << "\"";
+        }
+        return failure;
+    }
+
+    std::string home;
+    std::string log;
+    std::unique_ptr<xsession::Process> orca;
+    std::size_t heard = 0;
+};
+
+TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {
+    // Key echo: Orca hears the keys.
+    client->key("Tab");
+    EXPECT_TRUE(says("tab"));
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6."));
+    // Where am I: Orca reads the focused slider again, and the key never
+    // reaches the window, whose focus stays on B.
+    client->key("KP_Enter");
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6"));
+    client->key("Right");
+    EXPECT_TRUE(says("589.7"));
+    EXPECT_TRUE(display_shows(expected_display(A0, B0 + 0.1, 0)));
+
+    client->key("Tab");
+    client->key("Tab");
+    EXPECT_TRUE(says("Motor toggle button not pressed."));
+    const std::size_t before = said().size();
+    client->key("space");
+    EXPECT_TRUE(says("pressed"));
+    client->key("space");
+    EXPECT_TRUE(says("not pressed"));
+    pumped_until([] { return false; }, 1s);
+    const std::vector<std::string> all = said();
+    const std::vector<std::string> switched(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(std::count(switched.begin(), switched.end(), "pressed"), 1);
+    EXPECT_EQ(std::count(switched.begin(), switched.end(), "not pressed"), 1);
+}
+
 // A desktop whose accessibility bus is started on demand, and whose
 // launcher never answers: the window must be drawn and work at once, not
 // after D-Bus gives up on the launcher.
@@ -309,23 +443,7 @@ class StalledAccessibilityBus : public xsession::ProgramWindow {
         std::ofstream(folder + "/services/org.a11y.Bus.service")
             << "[D-BUS Service]\nName=org.a11y.Bus\nExec=/usr/bin/tail -f " << folder
             << "/launcher.log\n";
-        std::ofstream(folder + "/session.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
-               "1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type>"
-            << "<listen>unix:path=" << folder << "/bus</listen>"
-            << "<servicedir>" << folder << "/services</servicedir>"
-            << "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-               "</policy></busconfig>\n";
-        bus = std::make_unique<xsession::Process>(
-            std::vector<std::string>{"dbus-daemon", "--config-file=" + folder + "/session.conf",
-                                     "--nofork", "--nopidfile"},
-            xsession::Process::Options{{}, true, -1});
-        ASSERT_TRUE(xsession::wait_until([&] {
-            struct stat status = {};
-            return stat((folder + "/bus").c_str(), &status) == 0;
-        }));
+        bus = xsession::start_session_bus(folder);
         environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus");
         environment.emplace_back("XDG_RUNTIME_DIR", folder);
         environment.emplace_back("AT_SPI_BUS_ADDRESS", "");

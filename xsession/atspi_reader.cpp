@@ -51,6 +51,30 @@ std::string text_of(gchar* owned) {
 
 } // namespace
 
+std::unique_ptr<Process> start_session_bus(const std::string& folder) {
+    const std::string socket = folder + "/bus";
+    const std::string services = folder + "/services";
+    mkdir(services.c_str(), 0700);
+    std::ofstream(folder + "/session.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
+        << socket << "</listen>\n  <servicedir>" << services
+        << "</servicedir>\n  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n"
+           "</busconfig>\n";
+    auto bus = std::make_unique<Process>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + folder + "/session.conf",
+                                 "--nofork", "--nopidfile"},
+        Process::Options{{{"XDG_RUNTIME_DIR", folder}}, true, -1});
+    struct stat status = {};
+    if (!wait_until([&] { return stat(socket.c_str(), &status) == 0; })) {
+        throw std::runtime_error("the private session bus did not start");
+    }
+    return bus;
+}
+
 AtSpiBus& AtSpiBus::get() {
     // Ended with the test program.
     static AtSpiBus bus;
@@ -66,16 +90,8 @@ AtSpiBus::AtSpiBus() {
         throw std::runtime_error("cannot make a runtime folder for the buses");
     }
     runtime_dir_ = dir;
-    const std::string socket = runtime_dir_ + "/bus";
-    address_ = "unix:path=" + socket;
-    session_bus_ =
-        std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                                           "--nopidfile", "--address=" + address_},
-                                  Process::Options{{}, true, -1});
-    struct stat status = {};
-    if (!wait_until([&] { return stat(socket.c_str(), &status) == 0; })) {
-        throw std::runtime_error("the private session bus did not start");
-    }
+    address_ = "unix:path=" + runtime_dir_ + "/bus";
+    session_bus_ = start_session_bus(runtime_dir_);
     const Environment bus_environment = buses();
     // With no display at all: the registry that it starts ends at once
     // where DISPLAY is set but empty.

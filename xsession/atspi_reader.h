@@ -15,6 +15,13 @@
 
 namespace xsession {
 
+// A private session bus listening at FOLDER/bus, which starts on request
+// the services of FOLDER/services only, never the machine's own: a request
+// for the accessibility bus before this run's launcher has taken its name
+// would otherwise start the machine's launcher, whose bus lies in the home
+// folder and is shared by every run at the same time.
+std::unique_ptr<Process> start_session_bus(const std::string& folder);
+
 // The buses, for this test program's whole run: libatspi connects once.
 class AtSpiBus {
   public:

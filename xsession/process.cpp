@@ -302,4 +302,23 @@ void end_processes_naming(const std::string& text) {
     closedir(proc);
 }
 
+bool process_named(const std::string& name) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(proc)) {
+        if (std::atoi(entry->d_name) <= 0) {
+            continue;
+        }
+        std::ifstream file("/proc/" + std::string(entry->d_name) + "/comm");
+        std::string command;
+        std::getline(file, command);
+        found = found || command == name;
+    }
+    closedir(proc);
+    return found;
+}
+
 } // namespace xsession

@@ -102,5 +102,7 @@ run_command(const std::vector<std::string>& command, const Environment& environm
 // helpers that a test's own daemons start in its private folder, which
 // outlive them otherwise.
 void end_processes_naming(const std::string& text);
+// Whether a process of this name (its command, as ps shows it) runs.
+bool process_named(const std::string& name);
 
 } // namespace xsession
