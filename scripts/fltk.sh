@@ -114,3 +114,15 @@ build_linux_fltk() {
         -DFLTK_USE_LIBDECOR_GTK=OFF -DFLTK_USE_SYSTEM_LIBDECOR=OFF -DFLTK_USE_SYSTEM_ZLIB=ON \
         -DFLTK_USE_SYSTEM_LIBPNG=ON -DFLTK_USE_SYSTEM_LIBJPEG=ON
 }
+
+# The Linux toolkit as a user builds it from source, with FLTK's default of
+# GTK's window decorations on Wayland (libdecor's GTK plugin, which starts
+# GTK in the program as the display opens), for the tests of a plain build
+# on it; kept in build/linux/fltk-gtk. Sets fltk_package as build_fltk does.
+build_linux_fltk_with_gtk_decorations() {
+    require_packages "${LINUX_FLTK_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}"
+    local fltk_flags=""
+    build_fltk "Linux, with GTK's decorations" build/linux/fltk-gtk "${CXX:-c++}" "${CC:-cc}" \
+        -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON -DFLTK_USE_LIBDECOR_GTK=ON \
+        -DFLTK_USE_SYSTEM_LIBDECOR=OFF
+}

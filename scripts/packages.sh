@@ -81,6 +81,8 @@ BUILD_PACKAGES=(g++ make cmake pkg-config)
 LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config patch libx11-dev libxext-dev libxft-dev libxfixes-dev
     libxrender-dev libxinerama-dev libxcursor-dev libwayland-dev wayland-protocols libxkbcommon-dev
     libpango1.0-dev libcairo2-dev libdbus-1-dev libpng-dev libjpeg-dev zlib1g-dev)
+# The toolkit as a user builds it, whose Wayland decorations are GTK's.
+GTK_FLTK_PACKAGES=(libgtk-3-dev)
 # What offers the window to screen readers on Linux: ATK and its bridge to
 # the accessibility bus (AT-SPI).
 A11Y_PACKAGES=(pkg-config libatk1.0-dev libatk-bridge2.0-dev)

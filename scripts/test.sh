@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 . scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
-    "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}"
+    "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}"
 
 jobs=$(nproc)
 # Here a lint check whose tool has another version than the one it is
@@ -19,10 +19,13 @@ export MICHELSON_LINT_STRICT=1
 MICHELSON_WERROR=ON scripts/windows.sh
 MICHELSON_WERROR=ON scripts/web.sh
 scripts/web_test_dependencies.sh build/web/test-dependencies
+build_linux_fltk_with_gtk_decorations
+gtk_fltk_prefix=$(cd "$fltk_package/../.." && pwd)
 build_linux_fltk
 # The configurations are CMakePresets.json's, as a maintainer's IDE sees them:
 # the tested build on FLTK 1.4.5, the sanitized one on the system's FLTK.
-cmake --preset tested -DFLTK_DIR="$fltk_package" >/dev/null
+cmake --preset tested -DFLTK_DIR="$fltk_package" -DMICHELSON_GTK_FLTK_PREFIX="$gtk_fltk_prefix" \
+    >/dev/null
 cmake --build --preset tested -j "$jobs"
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j "$jobs"

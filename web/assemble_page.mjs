@@ -6,29 +6,46 @@
 // of controls, so that the page shows them before its script runs, or
 // without it.
 //
-// With SITE_DIR, also the web app's folder for a web server: the same page
+// With --site, also the web app's folder for a web server: the same page
 // as index.html, with only the lines added that an installable app needs
 // (its manifest, the icon and name of a Home Screen, the service worker's
-// registration once the page has loaded), the manifest, the service worker
-// for this build, with each file's SHA-256, the icons, and the worker that
+// registration once the page has loaded) where the template leaves room
+// for them, the manifest, the service worker for this build, with each
+// file's SHA-256, the icons, the classroom guide, and the worker that
 // retires the app from an address (sw-retire.js).
-//   node assemble_page.mjs TEMPLATE CSS ICON MODULE_JS MODULE_WASM SCRIPT VERSION
-//                          EMSCRIPTEN_VERSION OUTPUT [SITE_DIR SERVICE_WORKER ICON_DIR]
+//   node assemble_page.mjs --template FILE --css FILE --icon FILE --module-js FILE
+//     --module-wasm FILE --script FILE --version V --emscripten-version V --output FILE
+//     [--site DIR --service-worker FILE --icons DIR --guide FILE]
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
 
-const [template, css, icon, moduleJs, moduleWasm, script, version, emscriptenVersion, output,
-       siteDir, serviceWorker, iconDir] = process.argv.slice(2);
-if (output === undefined || (siteDir !== undefined && iconDir === undefined)) {
-  console.error('usage: node assemble_page.mjs TEMPLATE CSS ICON MODULE_JS MODULE_WASM SCRIPT ' +
-                'VERSION EMSCRIPTEN_VERSION OUTPUT [SITE_DIR SERVICE_WORKER ICON_DIR]');
+const value = { type: 'string' };
+const { values: options } = parseArgs({
+  options: {
+    template: value, css: value, icon: value, 'module-js': value, 'module-wasm': value, script: value,
+    version: value, 'emscripten-version': value, output: value,
+    site: value, 'service-worker': value, icons: value, guide: value,
+  },
+});
+const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'script', 'version',
+                  'emscripten-version', 'output'];
+const forSite = ['service-worker', 'icons', 'guide'];
+const missing = [...required, ...(options.site ? forSite : [])].filter((name) => !options[name]);
+if (missing.length > 0) {
+  console.error(`assemble_page.mjs: missing ${missing.map((name) => `--${name}`).join(', ')}`);
   process.exit(2);
 }
 
-const wasm = readFileSync(moduleWasm);
-const model = await createRequire(import.meta.url)(resolve(moduleJs))({ wasmBinary: wasm });
+// The window's grey (the toolkit's background), for the page and for an
+// installed app's splash screen and title bar alike.
+const BACKGROUND = '#c0c0c0';
+
+const wasm = readFileSync(options['module-wasm']);
+const model = await createRequire(import.meta.url)(resolve(options['module-js']))(
+  { wasmBinary: wasm });
 const controls = JSON.parse(model.UTF8ToString(model._michelson_controls()));
 
 const escape = (text) => String(text).replace(/[&<>"]/g,
@@ -63,18 +80,28 @@ const controlsHtml = controls.sliders.map((slider, i) => {
   </div>`;
 }).join('\n');
 
+// One pass over a template: no inserted text is searched again.
+const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
+  if (!(name in values)) {
+    throw new Error(`unknown placeholder ${match}`);
+  }
+  return values[name];
+});
 const parts = {
-  MICHELSON_VERSION: version,
-  EMSCRIPTEN_VERSION: emscriptenVersion,
+  MICHELSON_VERSION: options.version,
+  EMSCRIPTEN_VERSION: options['emscripten-version'],
   TITLE: escape(controls.title),
   CONTROLS: controlsHtml,
   IMAGE_SIDE: String(controls.image_side),
   IMAGE_NAME: escape(controls.image_name),
-  PAGE_CSS: readFileSync(css, 'utf8'),
-  PAGE_ICON: readFileSync(icon).toString('base64'),
-  MODULE_JS: readFileSync(moduleJs, 'utf8'),
+  PAGE_CSS: fill(readFileSync(options.css, 'utf8'), { BACKGROUND }),
+  PAGE_ICON: readFileSync(options.icon).toString('base64'),
+  MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
-  PAGE_JS: readFileSync(script, 'utf8'),
+  PAGE_JS: readFileSync(options.script, 'utf8'),
+  // The web app's lines, which the single page goes without.
+  APP_HEAD: '',
+  APP_BODY: '',
 };
 // Text that would end its element early, or open a comment that the parser
 // would then look for the end of.
@@ -85,18 +112,13 @@ for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/
     process.exit(1);
   }
 }
-// One pass over a template: no inserted text is searched again.
-const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
-  if (!(name in values)) {
-    throw new Error(`unknown placeholder ${match}`);
-  }
-  return values[name];
-});
-const page = fill(readFileSync(template, 'utf8'), parts);
-mkdirSync(dirname(output), { recursive: true });
-writeFileSync(output, page);
+const template = readFileSync(options.template, 'utf8');
+mkdirSync(dirname(options.output), { recursive: true });
+writeFileSync(options.output, fill(template, parts));
 
-if (siteDir !== undefined) {
+if (options.site) {
+  const siteDir = options.site;
+  const iconDir = options.icons;
   // The icons a browser installs the app with, from the program's artwork:
   // any shape at 192 and 512 px, and one whose middle 80 % holds the
   // artwork, which a mask may cut to a circle (Android, ChromeOS).
@@ -106,7 +128,6 @@ if (siteDir !== undefined) {
     ['michelson-maskable-512.png', '512x512', 'maskable'],
   ];
   const appleIcon = 'michelson-apple-touch-180.png';
-  const background = readFileSync(css, 'utf8').match(/--background:\s*(#[0-9a-fA-F]{3,6})/)[1];
   const app = {
     name: controls.title,
     short_name: controls.short_title,
@@ -119,14 +140,14 @@ if (siteDir !== undefined) {
     start_url: './',
     scope: './',
     display: 'standalone',
-    background_color: background,
-    theme_color: background,
+    background_color: BACKGROUND,
+    theme_color: BACKGROUND,
     icons: icons.map(([file, sizes, purpose]) => ({
       src: `icons/${file}`, sizes, type: 'image/png', purpose })),
   };
   const head = [
     '<link rel="manifest" href="manifest.webmanifest">',
-    `<meta name="theme-color" content="${background}">`,
+    `<meta name="theme-color" content="${BACKGROUND}">`,
     '<meta name="mobile-web-app-capable" content="yes">',
     '<meta name="apple-mobile-web-app-capable" content="yes">',
     `<meta name="apple-mobile-web-app-title" content="${escape(controls.short_title)}">`,
@@ -146,8 +167,10 @@ if (siteDir !== undefined) {
     '}',
     '</script>',
   ];
-  const index = page.replace(/(<title>[^<]*<\/title>\n)/, `$1${head.join('\n')}\n`)
-    .replace(/(<\/body>)/, `${registration.join('\n')}\n$1`);
+  // Each line on a line of its own, after the title and before </body>.
+  const index = fill(template, { ...parts, APP_HEAD: `\n${head.join('\n')}`,
+                                 APP_BODY: `${registration.join('\n')}\n` });
+  const guide = basename(options.guide);
   rmSync(siteDir, { recursive: true, force: true });
   mkdirSync(join(siteDir, 'icons'), { recursive: true });
   writeFileSync(join(siteDir, 'index.html'), index);
@@ -156,10 +179,13 @@ if (siteDir !== undefined) {
   for (const file of iconFiles) {
     copyFileSync(join(iconDir, file), join(siteDir, 'icons', file));
   }
-  copyFileSync(join(dirname(serviceWorker), 'sw-retire.js'), join(siteDir, 'sw-retire.js'));
+  copyFileSync(join(dirname(options['service-worker']), 'sw-retire.js'),
+               join(siteDir, 'sw-retire.js'));
+  copyFileSync(options.guide, join(siteDir, guide));
   // What the worker stores, each with the SHA-256 of its bytes as built;
   // the page alone is required.
-  const stored = ['index.html', 'manifest.webmanifest', ...iconFiles.map((file) => `icons/${file}`)]
+  const stored = ['index.html', 'manifest.webmanifest',
+                  ...iconFiles.map((icon) => `icons/${icon}`), guide]
     .map((path) => ({
       path,
       integrity: `sha256-${createHash('sha256').update(readFileSync(join(siteDir, path)))
@@ -167,8 +193,8 @@ if (siteDir !== undefined) {
       required: path === 'index.html',
     }));
   const files = JSON.stringify(stored, null, 2);
-  const worker = fill(readFileSync(serviceWorker, 'utf8'), {
-    VERSION: version,
+  const worker = fill(readFileSync(options['service-worker'], 'utf8'), {
+    VERSION: options.version,
     BUILD: createHash('sha256').update(files).digest('hex').slice(0, 16),
     FILES: files,
   });

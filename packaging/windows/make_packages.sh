@@ -10,7 +10,7 @@ stage=$1 wxs=$2 dist=$3 base=$4 title=$5 author=$6 package_code=$7
 export TZ=UTC LC_ALL=C
 umask 022
 
-files="michelson.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt"
+files="michelson.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt guia-de-atividades.html"
 for file in $files michelson.ico; do
     chmod 644 "$stage/$file"
     touch -d "@$SOURCE_DATE_EPOCH" "$stage/$file"

@@ -19,7 +19,7 @@ expected=(
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     usr/share/man/man1/michelson.1.gz
-    usr/share/doc/michelson/copyright
+    usr/share/doc/michelson/copyright usr/share/doc/michelson/guia-de-atividades.html
 )
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")

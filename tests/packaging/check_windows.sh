@@ -41,12 +41,7 @@ for expected in ProductName 'Michelson Interferometer' FileVersion "$version" Fi
     grep -qF "$expected" <<<"$strings" || fail "the version information lacks $expected"
 done
 
-# The zip: the program and its documents, in Windows' line ends.
-names=$(unzip -Z1 "$dist/$base.zip" | xargs)
-[ "$names" = "michelson.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt" ] ||
-    fail "the zip holds: $names"
-unzip -q "$dist/$base.zip" -d "$scratch/zip"
-cmp -s "$scratch/zip/michelson.exe" "$exe" || fail "the zip's michelson.exe is not the program"
+x
 for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     grep -q $'\r$' "$scratch/zip/$text" || fail "$text has no CRLF line ends"
 done

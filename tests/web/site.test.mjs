@@ -79,11 +79,14 @@ function siteOfVersion(version) {
   const dir = mkdtempSync(join(tmpdir(), 'michelson-site-'));
   const web = join(source, 'web');
   execFileSync(process.execPath, [
-    join(web, 'assemble_page.mjs'), join(web, 'page.html'), join(web, 'page.css'),
-    join(source, 'packaging/icons/michelson-32.png'), join(paths.module, 'michelson_web.js'),
-    join(paths.module, 'michelson_web.wasm'), join(web, 'page.js'), version, 'test',
-    join(dir, 'single.html'), join(dir, 'site'), join(web, 'sw.js'),
-    join(source, 'packaging/icons')]);
+    join(web, 'assemble_page.mjs'), '--template', join(web, 'page.html'),
+    '--css', join(web, 'page.css'), '--icon', join(source, 'packaging/icons/michelson-32.png'),
+    '--module-js', join(paths.module, 'michelson_web.js'),
+    '--module-wasm', join(paths.module, 'michelson_web.wasm'), '--script', join(web, 'page.js'),
+    '--version', version, '--emscripten-version', 'test', '--output', join(dir, 'single.html'),
+    '--site', join(dir, 'site'), '--service-worker', join(web, 'sw.js'),
+    '--icons', join(source, 'packaging/icons'),
+    '--guide', join(source, 'docs/guia-de-atividades.html')]);
   return { root: join(dir, 'site'), remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
@@ -437,6 +440,21 @@ describe(`the web app in ${engineName}`, () => {
     await server.stop();
     await page.navigate(server.url);
     await assertImage(page, DEFAULTS, 'offline, installed at the second start');
+  });
+
+  it('serves the classroom guide beside it as a page of its own, offline too', async (t) => {
+    const installedApp = await installed(t);
+    if (installedApp === null) {
+      return;
+    }
+    const { server, page } = installedApp;
+    const title = 'Interferômetro de Michelson — Guia de atividades';
+    await page.visit(`${server.url}guia-de-atividades.html`);
+    assert.equal(await page.evaluate(() => document.title), title);
+    await server.stop();
+    await page.visit(`${server.url}guia-de-atividades.html`);
+    assert.equal(await page.evaluate(() => document.title), title, 'offline');
+    assert.equal(await page.evaluate(isTheApp), false);
   });
 
   it('is retired from an address by sw-retire.js put in place of sw.js', async (t) => {
