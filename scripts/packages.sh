@@ -1,20 +1,48 @@
 # Installs missing Debian packages by name; sourced by the other scripts.
 # Uses apt-get directly as root and through sudo otherwise, and stops with a
-# message naming the packages when they cannot be installed. Where apt-get or
-# dpkg-query is missing (another distribution), or MICHELSON_NO_INSTALL=1 is
-# set, it installs nothing: the build then uses what is there, and the
-# configure step names whatever is missing.
+# message naming the packages when they cannot be installed. Where another
+# program holds the package manager's lock (a fresh desktop's automatic
+# updates, in its first minutes), it says once what it waits for and waits.
+# Where apt-get or dpkg-query is missing (another distribution), or
+# MICHELSON_NO_INSTALL=1 is set, it installs nothing: the build then uses
+# what is there, and the configure step names whatever is missing.
 
 apt_updated=0
+lock_wait_said=0
+# How long apt waits for another program's lock, in seconds.
+APT_LOCK_TIMEOUT=${MICHELSON_APT_LOCK_TIMEOUT:-1800}
+# The lock that apt and dpkg take while they change the system.
+DPKG_LOCK=${MICHELSON_DPKG_LOCK:-/var/lib/dpkg/lock-frontend}
+
+# Runs a command as root: directly as root, through sudo otherwise.
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+# apt-get, which waits for another program's lock rather than failing at
+# once; the first time that one is held, says which program holds it.
+apt_get() {
+    if [ "$lock_wait_said" -eq 0 ]; then
+        local holder
+        holder=$(lslocks --noheadings --raw --output COMMAND,PID,PATH 2>/dev/null |
+            awk -v lock="$DPKG_LOCK" '$3 == lock { print $1 " (process " $2 ")"; exit }')
+        if [ -n "$holder" ]; then
+            echo "Waiting for $holder to finish: it holds the package manager's lock" \
+                "($DPKG_LOCK); up to $((APT_LOCK_TIMEOUT / 60)) minutes"
+            lock_wait_said=1
+        fi
+    fi
+    DEBIAN_FRONTEND=noninteractive run_as_root apt-get -o DPkg::Lock::Timeout="$APT_LOCK_TIMEOUT" "$@"
+}
 
 # Reads the archive's package lists, once a run.
 update_package_lists() {
     if [ "$apt_updated" -eq 0 ]; then
-        local run_as_root=()
-        if [ "$(id -u)" -ne 0 ]; then
-            run_as_root=(sudo)
-        fi
-        "${run_as_root[@]}" apt-get update -q || true
+        apt_get update -q || true
         apt_updated=1
     fi
 }
@@ -55,19 +83,30 @@ require_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local run_as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "error: missing packages: ${missing[*]}" >&2
-            echo "install them as root: apt-get install ${missing[*]}" >&2
-            exit 1
-        fi
-        run_as_root=(sudo)
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "error: missing packages: ${missing[*]}" >&2
+        echo "install them as root: apt-get install ${missing[*]}" >&2
+        exit 1
     fi
     echo "Installing: ${missing[*]}"
     update_package_lists
-    if ! DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    if ! apt_get install -y -q --no-install-recommends "${missing[@]}"; then
         echo "error: could not install the packages: ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# Installs what a Debian source package, unpacked in DIR, needs to build
+# (its Build-Depends, with their alternatives: Debian 13's FLTK 1.4 or
+# Debian 12's 1.3).
+require_build_dependencies() {
+    local dir=$1
+    if [ "${MICHELSON_NO_INSTALL:-0}" = 1 ] || (cd "$dir" && dpkg-checkbuilddeps 2>/dev/null); then
+        return 0
+    fi
+    update_package_lists
+    if ! apt_get build-dep -y -q --no-install-recommends "$(cd "$dir" && pwd)"; then
+        echo "error: could not install the build dependencies of $dir" >&2
         exit 1
     fi
 }
@@ -108,6 +147,9 @@ WINE_PACKAGES=(wine64)
 # The web page: Emscripten (with the acorn module its optimiser needs) and
 # Node, which also brings npm.
 WEB_PACKAGES=(cmake make emscripten node-acorn nodejs)
+# Building and checking the Debian source package.
+DEBIAN_PACKAGES=(git dpkg-dev debhelper devscripts fakeroot lintian autopkgtest reprotest faketime
+    util-linux)
 # The three browser engines that test the page: Chromium, Firefox ESR, and
 # WebKitGTK through its WebDriver, on Xvfb.
 BROWSER_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb)

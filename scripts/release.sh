@@ -14,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 . scripts/fltk.sh
-require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" dpkg-dev "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" dpkg-dev debhelper fakeroot \
+    "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -33,13 +34,23 @@ if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
         "those of the commit" >&2
 fi
 jobs=$(nproc)
+version=$(sed -n 's/^project(michelson VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 echo "== The Debian package"
-rm -rf build/dist dist
+# From debian/, as Debian's own is, with the build profile that links the
+# toolkit built from third_party/; in a copy of the tree, as
+# dpkg-buildpackage leaves its files beside the tree it builds.
+rm -rf build/release-deb dist
 build_linux_fltk
-cmake --preset release -DFLTK_DIR="$fltk_package" >/dev/null
-cmake --build --preset release -j "$jobs"
-(cd build/dist && cpack -G DEB -B "$PWD/packages" >/dev/null)
+mkdir -p build/release-deb/michelson
+tar --exclude=./.git --exclude=./build --exclude=./dist --exclude=./third_party -cf - . |
+    tar -xf - -C build/release-deb/michelson
+(
+    cd build/release-deb/michelson
+    MICHELSON_FLTK_DIR=$fltk_package DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+        dpkg-buildpackage --no-sign --build=binary --build-profiles=pkg.michelson.bundled-fltk,nocheck \
+        >../build.log 2>&1 || { cat ../build.log; exit 1; }
+)
 
 echo "== The Windows installer and zip"
 rm -rf build/windows/app build/windows/dist
@@ -50,12 +61,11 @@ rm -rf build/web/build
 scripts/web.sh >/dev/null
 
 mkdir dist
-cp build/dist/packages/*.deb build/windows/dist/*.msi build/windows/dist/*.zip \
-    build/web/dist/*.html dist/
+cp "build/release-deb/michelson_${version}_$(dpkg --print-architecture).deb" \
+    build/windows/dist/*.msi build/windows/dist/*.zip build/web/dist/*.html dist/
 # The web app's folder as one archive: its files in a fixed order, with the
 # last commit's time, fixed permissions and no directory entries or extra
 # fields (owners, Unix times); the times in it are UTC.
-version=$(sed -n 's/^project(michelson VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 (
     cd build/web/site
     mapfile -t files < <(find . -type f -printf '%P\n' | LC_ALL=C sort)

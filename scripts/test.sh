@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 . scripts/fltk.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
-    "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}"
+    "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}" \
+    "${DEBIAN_PACKAGES[@]}"
 
 jobs=$(nproc)
 # Here a lint check whose tool has another version than the one it is

@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks its metadata, its
-# contents and lintian's verdict.
-#   check_deb.sh BUILD_DIR APP_ID
+# Checks a binary Debian package of the program, built from debian/ (on the
+# distribution's FLTK, or on the toolkit built from third_party/ for the
+# project's own release): its metadata, its dependencies against what the
+# program needs, its contents, and lintian's verdict.
+#   check_deb.sh DEB APP_ID
 set -euo pipefail
-build_dir=$(cd "$1" && pwd)
+deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 app_id=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build_dir" && cpack -G DEB -B "$out" >/dev/null)
-deb=$(ls "$out"/*.deb)
-
 [ "$(dpkg-deb -f "$deb" Package)" = michelson ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "section"
-depends=$(dpkg-deb -f "$deb" Depends)
+root=$out/root
+dpkg-deb -x "$deb" "$root"
+program=$root/usr/bin/michelson
+
 # Computed from the binary by dpkg-shlibdeps: every shared library that the
 # program needs is there by the package that holds it on this system,
 # whatever the release names it (libfltk1.3 or libfltk1.3t64, say), and
-# nothing else is. Built on the static toolkit, FLTK's own libraries are
-# gone from it, and what FLTK draws with (X11, Wayland, Cairo, Pango) comes
-# in their place.
-program=$build_dir/app/michelson
+# nothing else is. On the static toolkit, FLTK's own libraries are gone
+# from it, and what FLTK draws with (X11, Wayland, Cairo, Pango) comes in
+# their place.
+depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed -E 's/ \([^)]*\)//g; s/, /\n/g' <<<"$depends" | sort -u)
 needed=$(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
 [ -n "$needed" ] || fail "no shared library needed by $program"
@@ -46,22 +48,20 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/michelson "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "./usr/share/icons/hicolor/48x48/apps/$app_id.png" ./usr/share/man/man1/michelson.1.gz \
-    ./usr/share/doc/michelson/copyright ./usr/share/doc/michelson/changelog.gz \
+    ./usr/share/doc/michelson/copyright ./usr/share/doc/michelson/changelog.Debian.gz \
     ./usr/share/doc/michelson/guia-de-atividades.html; do
     grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
 # Unpacked, the desktop files are valid and the program is stripped.
-root=$out/root
-dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
-if readelf -S "$root/usr/bin/michelson" | grep -q '\.debug_info'; then
+if readelf -S "$program" | grep -q '\.debug_info'; then
     fail "the packaged program is not stripped"
 fi
 
 # lintian exits 2 when it printed any tag, warnings included: judge by E: lines.
-report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 echo "$report"
 if grep -q '^E:' <<<"$report"; then
     fail "lintian reports errors"

@@ -53,7 +53,9 @@ done
 
 a=${copies[0]}
 b=${copies[1]}
-compared=($(cd "$a" && ls dist/*) build/dist/app/michelson build/windows/app/app/michelson.exe)
+compared=($(cd "$a" && ls dist/*)
+    "build/release-deb/michelson/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/app/michelson"
+    build/windows/app/app/michelson.exe)
 if [ "$(cd "$a" && ls dist)" != "$(cd "$b" && ls dist)" ]; then
     echo "FAIL: the builds made different files: $(cd "$a" && ls dist | xargs) / $(cd "$b" && ls dist | xargs)" >&2
     exit 1
@@ -69,5 +71,8 @@ for file in "${compared[@]}"; do
     fi
 done
 (cd "$a/dist" && sha256sum --check --quiet SHA256SUMS) || { echo "FAIL: SHA256SUMS" >&2; exit 1; }
+# The release's package, on the toolkit built from third_party/: its
+# metadata, dependencies and contents.
+"$(dirname "$0")/../packaging/check_deb.sh" "$a"/dist/michelson_*.deb org.example.Michelson
 [ "$failed" -eq 0 ] || exit 1
 echo "reproducible: $(cd "$a/dist" && ls | xargs)"

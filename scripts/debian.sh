@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Makes the Debian source package of the checked-out commit and checks it as
+# Debian's archive and CI would, in build/debian/:
+#   michelson_<upstream>.orig.tar.gz       the commit's tree without third_party/
+#                                          and debian/ (git archive: the same bytes
+#                                          every time)
+#   michelson_<version>.debian.tar.xz      debian/
+#   michelson_<version>.dsc
+# then installs its build dependencies, builds it with dpkg-buildpackage
+# (its tests run in dh_auto_test unless DEB_BUILD_OPTIONS has nocheck),
+# runs lintian --pedantic (no error and no warning may remain), its
+# autopkgtests against the built package (autopkgtest ... -- null, which
+# installs it on this machine for the tests and removes it afterwards), and
+# builds it twice more with reprotest, varying the time, the build path, the
+# umask, the locale and the time zone: the two packages must be the same.
+# MICHELSON_DEBIAN_SKIP_CHECKS=1 stops after the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages "${DEBIAN_PACKAGES[@]}"
+
+if [ -n "$(git status --porcelain -- . ':(exclude)build' 2>/dev/null)" ]; then
+    echo "warning: the tree has changes that are not committed; the source package is the" \
+        "commit's, without them" >&2
+fi
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+out=build/debian
+source_dir=$out/michelson-$upstream
+rm -rf "$out"
+mkdir -p "$out"
+
+echo "== The source package of $(git rev-parse --short HEAD): michelson $version"
+# The commit's time in the tar headers, and no name or time in gzip's.
+git archive --format=tar --prefix="michelson-$upstream/" HEAD -- . ':(exclude)third_party' \
+    ':(exclude)debian' | gzip -9 -n >"$out/michelson_$upstream.orig.tar.gz"
+tar -xzf "$out/michelson_$upstream.orig.tar.gz" -C "$out"
+git archive --format=tar HEAD debian | tar -xf - -C "$source_dir"
+(cd "$out" && dpkg-source --build "michelson-$upstream" >/dev/null)
+
+echo "== Its build dependencies"
+require_build_dependencies "$source_dir"
+
+echo "== The binary package, with its tests unless DEB_BUILD_OPTIONS has nocheck"
+(cd "$source_dir" && dpkg-buildpackage --no-sign)
+changes=$out/michelson_${version}_$(dpkg --print-architecture).changes
+ls -l "$out"
+[ "${MICHELSON_DEBIAN_SKIP_CHECKS:-0}" = 1 ] && exit 0
+
+echo "== lintian, pedantic"
+# Judged by its tags: errors and warnings fail; information does not.
+report=$(lintian --pedantic --display-info --no-tag-display-limit "$changes" 2>&1 || true)
+echo "$report"
+if grep -qE '^[EW]: ' <<<"$report"; then
+    echo "error: lintian reports errors or warnings" >&2
+    exit 1
+fi
+
+echo "== autopkgtest, against the built package, on this machine"
+installed_before=$(dpkg-query -W -f='${Status}' michelson 2>/dev/null || true)
+gain_root=()
+[ "$(id -u)" -eq 0 ] || gain_root=(--gain-root=sudo)
+status=0
+autopkgtest "${gain_root[@]}" --output-dir "$out/autopkgtest" "$out"/michelson_*.deb \
+    "$source_dir/" -- null || status=$?
+if [[ "$installed_before" != *"install ok installed"* ]]; then
+    run_as_root dpkg --purge michelson >/dev/null 2>&1 || true
+fi
+[ "$status" -eq 0 ] || { echo "error: autopkgtest failed ($status)" >&2; exit 1; }
+
+echo "== reprotest: two builds, varied, give the same package"
+reprotest --vary=-all,+time,+build_path,+umask,+locales,+timezone \
+    --store-dir "$out/reprotest" \
+    -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign --build=binary' \
+    "$source_dir" '../*.deb' -- null
+echo "Debian source package: ok ($version)"
