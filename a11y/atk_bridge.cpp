@@ -40,7 +40,8 @@
 
 namespace {
 
-const AccessibleWindow* shown = nullptr;
+// The window as assistive technology sees it; null until the bridge starts.
+const AccessibleWindow* view = nullptr;
 
 // The application, its window and the window's children.
 constexpr int APPLICATION_NODE = -2;
@@ -120,7 +121,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
         atk_state_set_add_state(states, state);
     }
     if (node == WINDOW_NODE) {
-        if (shown->active()) {
+        if (view->active()) {
             atk_state_set_add_state(states, ATK_STATE_ACTIVE);
         }
         return states;
@@ -129,7 +130,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
         return states;
     }
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-    if (shown->focused() == node) {
+    if (view->focused() == node) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
     if (AccessibleWindow::is_slider(node)) {
@@ -138,7 +139,7 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
         // A toggle button says CHECKED, as GTK's do; PRESSED as well would
         // be a second state change, and a second announcement, per switch.
         atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-        if (shown->motor_on()) {
+        if (view->motor_on()) {
             atk_state_set_add_state(states, ATK_STATE_CHECKED);
         }
     }
@@ -159,8 +160,8 @@ void node_class_init(gpointer klass, gpointer /*data*/) {
 // The window's client area on the screen, in device pixels: where the
 // window system tells it (X11, Windows); Wayland tells no client.
 void window_origin(int& x, int& y) {
-    Fl_Window* window = shown->window();
-    const AccessibleBounds whole = shown->bounds(WINDOW_NODE);
+    Fl_Window* window = view->window();
+    const AccessibleBounds whole = view->bounds(WINDOW_NODE);
     // The toolkit's position is in its own units, scaled as the window is.
     const double scale = window->w() > 0 ? double(whole.w) / window->w() : 1.0;
     x = static_cast<int>(window->x() * scale);
@@ -170,7 +171,7 @@ void window_origin(int& x, int& y) {
 void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                            AtkCoordType coordinates) {
     const int node = node_of(component);
-    const AccessibleBounds b = shown->bounds(node);
+    const AccessibleBounds b = view->bounds(node);
     int left = b.x;
     int top = b.y;
     if (node == WINDOW_NODE) {
@@ -202,12 +203,12 @@ AtkObject* component_ref_accessible_at_point(AtkComponent* component, gint x, gi
         x -= origin_x;
         y -= origin_y;
     }
-    const int child = shown->child_at(x, y);
+    const int child = view->child_at(x, y);
     return child == WINDOW_NODE ? nullptr : ATK_OBJECT(g_object_ref(children[child]));
 }
 
 gboolean component_grab_focus(AtkComponent* component) {
-    return truth(shown->focus(node_of(component)));
+    return truth(view->focus(node_of(component)));
 }
 
 void component_init(gpointer iface, gpointer /*data*/) {
@@ -222,23 +223,23 @@ void component_init(gpointer iface, gpointer /*data*/) {
 void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
     const int node = node_of(value);
     if (current != nullptr) {
-        *current = shown->value(node);
+        *current = view->value(node);
     }
     if (text != nullptr) {
-        *text = g_strdup(shown->value_text(node).c_str());
+        *text = g_strdup(view->value_text(node).c_str());
     }
 }
 
 AtkRange* value_get_range(AtkValue* value) {
     const int node = node_of(value);
-    return atk_range_new(shown->minimum(node), shown->maximum(node), nullptr);
+    return atk_range_new(view->minimum(node), view->maximum(node), nullptr);
 }
 
-gdouble value_get_increment(AtkValue* value) { return shown->step(node_of(value)); }
+gdouble value_get_increment(AtkValue* value) { return view->step(node_of(value)); }
 
 // A value that is no number is ignored, as the interface has no answer.
 void value_set_value(AtkValue* value, gdouble wanted) {
-    static_cast<void>(shown->set_value(node_of(value), wanted));
+    static_cast<void>(view->set_value(node_of(value), wanted));
 }
 
 // The interface as it was before ATK 2.12, which some readers still use:
@@ -246,13 +247,13 @@ void value_set_value(AtkValue* value, gdouble wanted) {
 template <double (AccessibleWindow::*number)(int) const>
 void value_get(AtkValue* value, GValue* out) {
     g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, (shown->*number)(node_of(value)));
+    g_value_set_double(out, (view->*number)(node_of(value)));
 }
 gboolean value_set_current(AtkValue* value, const GValue* wanted) {
     if (!G_VALUE_HOLDS_DOUBLE(wanted)) {
         return truth(false);
     }
-    return truth(shown->set_value(node_of(value), g_value_get_double(wanted)));
+    return truth(view->set_value(node_of(value), g_value_get_double(wanted)));
 }
 
 void value_init(gpointer iface, gpointer /*data*/) {
@@ -278,7 +279,7 @@ gboolean action_do(AtkAction* /*action*/, gint index) {
     }
     // Not while the reader waits for the answer: the motor's callback may
     // tell of its change, which goes out on the same bus.
-    Fl::add_timeout(0, [](void*) { shown->press_motor(); });
+    Fl::add_timeout(0, [](void*) { view->press_motor(); });
     return truth(true);
 }
 
@@ -303,7 +304,7 @@ void action_init(gpointer iface, gpointer /*data*/) {
 const gchar* image_description(AtkImage* /*image*/) { return AccessibleWindow::name(IMAGE_CHILD); }
 
 void image_size(AtkImage* /*image*/, gint* width, gint* height) {
-    const AccessibleBounds b = shown->bounds(IMAGE_CHILD);
+    const AccessibleBounds b = view->bounds(IMAGE_CHILD);
     *width = b.w;
     *height = b.h;
 }
@@ -583,7 +584,7 @@ class AtkBridge : public AccessibilityBridge {
 
     void state_changed(int node) override {
         atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED,
-                                       truth(shown->motor_on()));
+                                       truth(view->motor_on()));
     }
 
     void activation_changed(bool active) override {
@@ -597,7 +598,7 @@ class AtkBridge : public AccessibilityBridge {
     AtkObject* focused_ = nullptr;
 };
 
-// Whether the bridge is wanted, decided before the window is shown while
+// Whether the bridge is wanted, decided before the window is view while
 // NO_AT_BRIDGE is still the user's own, and that value.
 std::optional<bool> wanted;
 std::optional<std::string> users_no_at_bridge;
@@ -618,7 +619,7 @@ void start_bridge() {
     util->remove_key_event_listener = remove_key_listener;
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         // No bus after all: the objects stay, unreachable, and read nothing.
-        shown = nullptr;
+        view = nullptr;
         return;
     }
     bridge_ready(new AtkBridge);
@@ -629,7 +630,7 @@ void on_bus_address(GObject* bus, GAsyncResult* result, gpointer /*data*/) {
     g_object_unref(bus);
     if (address == nullptr) {
         // The launcher failed, or did not answer within D-Bus's time.
-        shown = nullptr;
+        view = nullptr;
         return;
     }
     g_variant_unref(address);
@@ -639,7 +640,7 @@ void on_bus_address(GObject* bus, GAsyncResult* result, gpointer /*data*/) {
 void on_session_bus(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
     GDBusConnection* bus = g_bus_get_finish(result, nullptr);
     if (bus == nullptr) {
-        shown = nullptr;
+        view = nullptr;
         return;
     }
     // GLib would otherwise end the program when the session bus goes away.
@@ -677,10 +678,10 @@ void start_platform_bridge(const AccessibleWindow& window, void (*ready)(Accessi
     } else {
         unsetenv("NO_AT_BRIDGE");
     }
-    if (!*wanted || shown != nullptr) {
+    if (!*wanted || view != nullptr) {
         return;
     }
-    shown = &window;
+    view = &window;
     bridge_ready = ready;
     serve_glib_from_fltk();
     const char* address = std::getenv("AT_SPI_BUS_ADDRESS");

@@ -30,8 +30,9 @@ const IID ACCESSIBLE_IID = {
 const GUID ACCESSIBILITY_LIBRARY = {
     0x1ea4dbf0, 0x3c3b, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-const AccessibleWindow* shown = nullptr;
-HWND shown_hwnd = nullptr;
+// The window as assistive technology sees it; null until the bridge starts.
+const AccessibleWindow* view = nullptr;
+HWND window_handle = nullptr;
 WNDPROC toolkit_procedure = nullptr;
 
 BSTR wide(const char* utf8) {
@@ -150,7 +151,7 @@ class ClientAccessible final : public IAccessible {
             return E_POINTER;
         }
         *parent = nullptr;
-        return AccessibleObjectFromWindow(shown_hwnd, static_cast<DWORD>(OBJID_WINDOW),
+        return AccessibleObjectFromWindow(window_handle, static_cast<DWORD>(OBJID_WINDOW),
                                           IID_IDispatch, reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
@@ -195,7 +196,7 @@ class ClientAccessible final : public IAccessible {
         if (!AccessibleWindow::is_slider(node)) {
             return DISP_E_MEMBERNOTFOUND;
         }
-        *value = wide(shown->value_text(node).c_str());
+        *value = wide(view->value_text(node).c_str());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override {
@@ -245,11 +246,11 @@ class ClientAccessible final : public IAccessible {
             flags |= STATE_SYSTEM_READONLY;
         } else {
             flags |= STATE_SYSTEM_FOCUSABLE;
-            if (shown->active() && shown->focused() == node) {
+            if (view->active() && view->focused() == node) {
                 flags |= STATE_SYSTEM_FOCUSED;
             }
         }
-        if (node == MOTOR_CHILD && shown->motor_on()) {
+        if (node == MOTOR_CHILD && view->motor_on()) {
             flags |= STATE_SYSTEM_CHECKED;
         }
         state->vt = VT_I4;
@@ -272,11 +273,11 @@ class ClientAccessible final : public IAccessible {
             return E_POINTER;
         }
         clear(focus);
-        if (!shown->active()) {
+        if (!view->active()) {
             return S_FALSE;
         }
         focus->vt = VT_I4;
-        focus->lVal = child_id(shown->focused());
+        focus->lVal = child_id(view->focused());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
@@ -298,7 +299,7 @@ class ClientAccessible final : public IAccessible {
         if (node != MOTOR_CHILD) {
             return S_FALSE;
         }
-        *action = wide(shown->motor_on() ? "Desligar" : "Ligar");
+        *action = wide(view->motor_on() ? "Desligar" : "Ligar");
         return S_OK;
     }
 
@@ -308,7 +309,7 @@ class ClientAccessible final : public IAccessible {
         if (!node_of(child, node)) {
             return E_INVALIDARG;
         }
-        if ((flags & SELFLAG_TAKEFOCUS) != 0 && shown->focus(node)) {
+        if ((flags & SELFLAG_TAKEFOCUS) != 0 && view->focus(node)) {
             return S_OK;
         }
         return S_FALSE;
@@ -323,9 +324,9 @@ class ClientAccessible final : public IAccessible {
         if (!node_of(child, node)) {
             return E_INVALIDARG;
         }
-        const AccessibleBounds b = shown->bounds(node);
+        const AccessibleBounds b = view->bounds(node);
         POINT corner{node == WINDOW_NODE ? 0 : b.x, node == WINDOW_NODE ? 0 : b.y};
-        ClientToScreen(shown_hwnd, &corner);
+        ClientToScreen(window_handle, &corner);
         *x = corner.x;
         *y = corner.y;
         *width = b.w;
@@ -366,14 +367,14 @@ class ClientAccessible final : public IAccessible {
         }
         clear(child);
         POINT point{x, y};
-        ScreenToClient(shown_hwnd, &point);
+        ScreenToClient(window_handle, &point);
         RECT client{};
-        GetClientRect(shown_hwnd, &client);
+        GetClientRect(window_handle, &client);
         if (PtInRect(&client, point) == FALSE) {
             return S_FALSE;
         }
         child->vt = VT_I4;
-        child->lVal = child_id(shown->child_at(point.x, point.y));
+        child->lVal = child_id(view->child_at(point.x, point.y));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -384,7 +385,7 @@ class ClientAccessible final : public IAccessible {
         if (node != MOTOR_CHILD) {
             return DISP_E_MEMBERNOTFOUND;
         }
-        shown->press_motor();
+        view->press_motor();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
@@ -407,7 +408,7 @@ class ClientAccessible final : public IAccessible {
         if (end == text.c_str() || end == nullptr || *end != L'\0') {
             return E_INVALIDARG;
         }
-        return shown->set_value(node, number) ? S_OK : E_INVALIDARG;
+        return view->set_value(node, number) ? S_OK : E_INVALIDARG;
     }
 
   private:
@@ -436,7 +437,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         // reaches a window that is gone.
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(toolkit));
         CoDisconnectObject(client_accessible, 0);
-        shown_hwnd = nullptr;
+        window_handle = nullptr;
     }
     return CallWindowProcW(toolkit, hwnd, message, wparam, lparam);
 }
@@ -455,8 +456,8 @@ class MsaaBridge : public AccessibilityBridge {
 
   private:
     static void tell(DWORD event, int node) {
-        if (shown_hwnd != nullptr) {
-            NotifyWinEvent(event, shown_hwnd, OBJID_CLIENT, child_id(node));
+        if (window_handle != nullptr) {
+            NotifyWinEvent(event, window_handle, OBJID_CLIENT, child_id(node));
         }
     }
 };
@@ -469,7 +470,7 @@ void prepare_platform_bridge() {}
 
 void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*)) {
     const HWND hwnd = fl_win32_xid(window.window());
-    if (hwnd == nullptr || shown != nullptr) {
+    if (hwnd == nullptr || view != nullptr) {
         return;
     }
     // Readers marshal the object through COM, on this thread, which must be
@@ -478,8 +479,8 @@ void start_platform_bridge(const AccessibleWindow& window, void (*ready)(Accessi
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return;
     }
-    shown = &window;
-    shown_hwnd = hwnd;
+    view = &window;
+    window_handle = hwnd;
     client_accessible = new ClientAccessible;
     toolkit_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_procedure)));
