@@ -18,8 +18,7 @@
 
 namespace {
 
-const SliderControl* const SLIDER_CONTROLS[] = {&CONTROLS.wavelength_a, &CONTROLS.wavelength_b,
-                                                &CONTROLS.micrometer};
+constexpr auto SLIDER_CONTROLS = CONTROLS.sliders();
 const LayoutBox* const CHILD_BOXES[CHILD_COUNT] = {
     &LAYOUT.wavelength_a, &LAYOUT.wavelength_b, &LAYOUT.micrometer, &LAYOUT.motor, &LAYOUT.display};
 
@@ -65,7 +64,7 @@ AccessibleRole AccessibleWindow::role(int node) {
 
 const char* AccessibleWindow::name(int node) {
     if (is_slider(node)) {
-        return SLIDER_CONTROLS[node]->label;
+        return SLIDER_CONTROLS[static_cast<std::size_t>(node)]->label;
     }
     switch (node) {
     case MOTOR_CHILD:

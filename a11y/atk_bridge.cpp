@@ -583,8 +583,7 @@ class AtkBridge : public AccessibilityBridge {
     }
 
     void state_changed(int node) override {
-        atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED,
-                                       truth(view->motor_on()));
+        atk_object_notify_state_change(object_of(node), ATK_STATE_CHECKED, truth(view->motor_on()));
     }
 
     void activation_changed(bool active) override {

@@ -5,7 +5,11 @@
 // period, and the image's size. Plain data, no toolkit: the window is built
 // from it, the page is written from it, and the tests compare both with it.
 
+#include <array>
+
 struct SliderControl {
+    // The page's name for it (its element's id), and the label shown.
+    const char* id;
     const char* label;
     double minimum;
     double maximum;
@@ -34,6 +38,13 @@ struct ControlTable {
     int image_side; // pixels, square
     // What assistive technology calls the image.
     const char* image_name;
+
+    // The sliders in the window's order, top to bottom, which every list of
+    // them follows: the window's, the page's, what assistive technology
+    // reads, and the tests'.
+    [[nodiscard]] constexpr std::array<const SliderControl*, 3> sliders() const {
+        return {&wavelength_a, &wavelength_b, &micrometer};
+    }
 };
 
 // The sodium D lines at the start, and a motor of 1.28 micrometre of
@@ -41,9 +52,9 @@ struct ControlTable {
 inline constexpr ControlTable CONTROLS{
     "Interferômetro de Michelson",
     "Michelson",
-    {"Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
-    {"Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
-    {"Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+    {"wavelength-a", "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
+    {"wavelength-b", "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
+    {"micrometer", "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
     {"Motor", 0.128, 0.1},
     200,
     "Franjas de interferência das duas fontes",

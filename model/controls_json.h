@@ -1,9 +1,8 @@
 #pragma once
 
 // The table of controls as JSON text, for what is not C++: the web page, its
-// build and its tests. The sliders come in the window's order (wavelength A,
-// wavelength B, micrometer); numbers have 17 significant digits, so that
-// every double reads back unchanged.
+// build and its tests. The sliders come in the table's order; numbers have
+// 17 significant digits, so that every double reads back unchanged.
 
 #include "controls.h"
 
@@ -30,10 +29,10 @@ inline std::string json_number(double value) {
 inline std::string controls_json(const ControlTable& table) {
     std::string json = "{\"title\":" + json_text(table.title) +
                        ",\"short_title\":" + json_text(table.short_title) + ",\"sliders\":[";
-    const SliderControl* sliders[] = {&table.wavelength_a, &table.wavelength_b, &table.micrometer};
+    const auto sliders = table.sliders();
     for (const SliderControl* slider : sliders) {
-        json += std::string(slider == sliders[0] ? "" : ",") +
-                "{\"label\":" + json_text(slider->label) +
+        json += std::string(slider == sliders[0] ? "" : ",") + "{\"id\":" + json_text(slider->id) +
+                ",\"label\":" + json_text(slider->label) +
                 ",\"minimum\":" + json_number(slider->minimum) +
                 ",\"maximum\":" + json_number(slider->maximum) +
                 ",\"step\":" + json_number(slider->step) +

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "atspi_reader.h"
+#include "expected_tree.h"
 #include "program_window.h"
 
 #include <sys/stat.h>
@@ -88,36 +89,31 @@ TEST_F(Accessibility, ReadsTheWindowItsControlsAndTheirValues) {
     EXPECT_EQ(frame.role(), "frame");
     EXPECT_EQ(frame.name(), CONTROLS.title);
 
-    const struct {
-        const SliderControl& control;
-        const char* text;
-    } sliders[] = {{CONTROLS.wavelength_a, "589.0"},
-                   {CONTROLS.wavelength_b, "589.6"},
-                   {CONTROLS.micrometer, "0.0"}};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(sliders[i].control.label);
-        const Accessible& slider = nodes[static_cast<std::size_t>(i)];
-        EXPECT_EQ(slider.role(), "slider");
-        EXPECT_EQ(slider.name(), sliders[i].control.label);
-        const Accessible::Value value = slider.value();
-        EXPECT_EQ(value.current, sliders[i].control.initial);
-        EXPECT_EQ(value.minimum, sliders[i].control.minimum);
-        EXPECT_EQ(value.maximum, sliders[i].control.maximum);
-        EXPECT_EQ(value.increment, sliders[i].control.step);
-        EXPECT_EQ(value.text, sliders[i].text);
-        EXPECT_TRUE(slider.has_state(ATSPI_STATE_FOCUSABLE));
+    const std::vector<expected::AccessibleChild> children = expected::accessible_children();
+    ASSERT_EQ(children.size(), nodes.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(children[i].name);
+        EXPECT_EQ(nodes[i].role(), children[i].atspi_role);
+        EXPECT_EQ(nodes[i].name(), children[i].name);
+    }
+    const auto sliders = CONTROLS.sliders();
+    for (std::size_t i = 0; i < sliders.size(); ++i) {
+        SCOPED_TRACE(sliders[i]->label);
+        const Accessible::Value value = nodes[i].value();
+        EXPECT_EQ(value.current, sliders[i]->initial);
+        EXPECT_EQ(value.minimum, sliders[i]->minimum);
+        EXPECT_EQ(value.maximum, sliders[i]->maximum);
+        EXPECT_EQ(value.increment, sliders[i]->step);
+        EXPECT_EQ(value.text, children[i].value_text);
+        EXPECT_TRUE(nodes[i].has_state(ATSPI_STATE_FOCUSABLE));
     }
 
     const Accessible& motor = nodes[3];
-    EXPECT_EQ(motor.role(), "toggle button");
-    EXPECT_EQ(motor.name(), CONTROLS.motor.label);
     EXPECT_EQ(motor.actions(), std::vector<std::string>{"click"});
     EXPECT_FALSE(motor.has_state(ATSPI_STATE_CHECKED));
     EXPECT_TRUE(motor.has_state(ATSPI_STATE_CHECKABLE));
 
     const Accessible& image = nodes[4];
-    EXPECT_EQ(image.role(), "image");
-    EXPECT_EQ(image.name(), CONTROLS.image_name);
     const AtspiRect place = image.extents();
     EXPECT_EQ(
         std::vector({place.x, place.y, place.width, place.height}),

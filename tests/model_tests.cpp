@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <random>
@@ -296,22 +297,28 @@ TEST(FringePhysics, SodiumDoubletBeatsEveryLambdaSquaredOverTwoDeltaLambda) {
 TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_STREQ(CONTROLS.title, "Interferômetro de Michelson");
     EXPECT_STREQ(CONTROLS.short_title, "Michelson");
+    // In the window's order, top to bottom.
     const struct {
-        const SliderControl& control;
+        const char* id;
         const char* label;
         double minimum, maximum, step, initial;
     } sliders[] = {
-        {CONTROLS.wavelength_a, "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
-        {CONTROLS.wavelength_b, "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
-        {CONTROLS.micrometer, "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+        {"wavelength-a", "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
+        {"wavelength-b", "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
+        {"micrometer", "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
     };
-    for (const auto& s : sliders) {
+    ASSERT_EQ(CONTROLS.sliders().size(), std::size(sliders));
+    for (std::size_t i = 0; i < std::size(sliders); ++i) {
+        const auto& s = sliders[i];
+        const SliderControl& control = *CONTROLS.sliders()[i];
         SCOPED_TRACE(s.label);
-        EXPECT_STREQ(s.control.label, s.label);
-        EXPECT_EQ(
-            std::vector({s.control.minimum, s.control.maximum, s.control.step, s.control.initial}),
-            std::vector({s.minimum, s.maximum, s.step, s.initial}));
+        EXPECT_STREQ(control.id, s.id);
+        EXPECT_STREQ(control.label, s.label);
+        EXPECT_EQ(std::vector({control.minimum, control.maximum, control.step, control.initial}),
+                  std::vector({s.minimum, s.maximum, s.step, s.initial}));
     }
+    EXPECT_EQ(CONTROLS.sliders()[0], &CONTROLS.wavelength_a);
+    EXPECT_EQ(CONTROLS.sliders()[2], &CONTROLS.micrometer);
     EXPECT_STREQ(CONTROLS.motor.label, "Motor");
     EXPECT_EQ(CONTROLS.motor.step, 0.128);
     EXPECT_EQ(CONTROLS.motor.period_seconds, 0.1);

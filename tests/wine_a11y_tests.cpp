@@ -7,6 +7,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include "expected_tree.h"
 #include "program_window.h"
 
 #include <algorithm>
@@ -29,9 +30,6 @@ constexpr double B0 = CONTROLS.wavelength_b.initial;
 
 // MSAA's numbers.
 constexpr long ROLE_CLIENT = 10;
-constexpr long ROLE_GRAPHIC = 40;
-constexpr long ROLE_CHECKBUTTON = 44;
-constexpr long ROLE_SLIDER = 51;
 constexpr long STATE_FOCUSED = 0x4;
 constexpr long STATE_PRESSED = 0x8;
 constexpr long STATE_CHECKED = 0x10;
@@ -127,26 +125,23 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
     EXPECT_EQ(area.role, ROLE_CLIENT);
     EXPECT_EQ(area.name, CONTROLS.title);
 
-    const SliderControl* sliders[] = {&CONTROLS.wavelength_a, &CONTROLS.wavelength_b,
-                                      &CONTROLS.micrometer};
-    const char* texts[] = {"589.0", "589.6", "0.0"};
+    // Child ids 1 to 5, in the table's order.
+    const std::vector<expected::AccessibleChild> children = expected::accessible_children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Node& node = tree.nodes.at(static_cast<long>(i) + 1);
+        SCOPED_TRACE(children[i].name);
+        EXPECT_EQ(node.role, children[i].msaa_role);
+        EXPECT_EQ(node.name, children[i].name);
+        EXPECT_EQ(node.value, children[i].value_text.empty() ? "-" : children[i].value_text);
+    }
     for (long id = 1; id <= 3; ++id) {
-        const Node& slider = tree.nodes.at(id);
-        SCOPED_TRACE(slider.name);
-        EXPECT_EQ(slider.role, ROLE_SLIDER);
-        EXPECT_EQ(slider.name, sliders[id - 1]->label);
-        EXPECT_EQ(slider.value, texts[id - 1]);
-        EXPECT_NE(slider.state & STATE_FOCUSABLE, 0);
+        EXPECT_NE(tree.nodes.at(id).state & STATE_FOCUSABLE, 0);
     }
     const Node& motor = tree.nodes.at(4);
-    EXPECT_EQ(motor.role, ROLE_CHECKBUTTON);
-    EXPECT_EQ(motor.name, CONTROLS.motor.label);
     EXPECT_EQ(motor.state & (STATE_CHECKED | STATE_PRESSED), 0);
     EXPECT_EQ(motor.action, "Ligar");
 
     const Node& image = tree.nodes.at(5);
-    EXPECT_EQ(image.role, ROLE_GRAPHIC);
-    EXPECT_EQ(image.name, CONTROLS.image_name);
     EXPECT_NE(image.state & STATE_READONLY, 0);
     // On the screen, where the window's client area lies.
     EXPECT_EQ(std::vector({image.x - area.x, image.y - area.y, image.w, image.h}),

@@ -82,9 +82,8 @@ class InstalledFromTheMsi : public xsession::ProgramWindow {
 
 TEST_F(InstalledFromTheMsi, InstallsForEveryoneRunsAndUninstallsCleanly) {
     // Installed under Program Files, with its documents.
-    for (const char* file :
-         {"michelson.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt",
-          "guia-de-atividades.html"}) {
+    for (const char* file : {"michelson.exe", "README.txt", "LICENSE.txt",
+                             "THIRD-PARTY-NOTICES.txt", "guia-de-atividades.html"}) {
         EXPECT_TRUE(exists(program_files() + "/" + file)) << file;
     }
     // A Start-menu shortcut to the program.

@@ -56,12 +56,11 @@ const readout = (value) => model.UTF8ToString(model._michelson_format_reading(va
 // left end (with a step button either side on touch screens), and for the
 // micrometer the Motor button at its right. Disabled until the page's
 // script has the model running.
-const ids = ['wavelength-a', 'wavelength-b', 'micrometer'];
 const controlsHtml = controls.sliders.map((slider, i) => {
-  const id = ids[i];
+  const { id } = slider;
   const label = escape(slider.label);
   const shown = escape(readout(slider.initial));
-  const motor = id === 'micrometer'
+  const motor = i === controls.sliders.length - 1
     ? `\n      <button type="button" id="motor" aria-pressed="false" disabled>${
       escape(controls.motor.label)}</button>`
     : '';

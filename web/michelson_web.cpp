@@ -15,9 +15,8 @@
 namespace {
 
 constexpr int SIDE = CONTROLS.image_side;
-constexpr const SliderControl* SLIDERS[] = {&CONTROLS.wavelength_a, &CONTROLS.wavelength_b,
-                                            &CONTROLS.micrometer};
-constexpr int SLIDER_COUNT = sizeof SLIDERS / sizeof SLIDERS[0];
+constexpr auto SLIDERS = CONTROLS.sliders();
+constexpr int SLIDER_COUNT = static_cast<int>(SLIDERS.size());
 
 // Clamps to the range. Adding 0 turns a negative zero, which a small
 // negative value rounds to, into 0: the read-out never shows "-0.0".
@@ -30,7 +29,7 @@ double clamp(double value, const SliderControl& slider) {
 double steps_per_unit(const SliderControl& slider) { return std::rint(1 / slider.step); }
 
 const SliderControl& slider_at(int index) {
-    return *SLIDERS[index >= 0 && index < SLIDER_COUNT ? index : 0];
+    return *SLIDERS[static_cast<std::size_t>(index >= 0 && index < SLIDER_COUNT ? index : 0)];
 }
 
 FringeRenderer& renderer() {

@@ -7,7 +7,10 @@
 (function () {
   'use strict';
 
-  const SLIDER_IDS = ['wavelength-a', 'wavelength-b', 'micrometer'];
+  // The sliders as the page's assembly wrote them, in the table of
+  // controls' order.
+  const SLIDER_IDS = [...document.querySelectorAll('.control input[type="range"]')]
+    .map((input) => input.id);
   // The address's names for the three readings: #a=632.8&b=543.5&m=100.
   const ADDRESS_KEYS = ['a', 'b', 'm'];
   // While the settings change, the address follows them at most this often

@@ -8,13 +8,13 @@ import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
-import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, assertImage, decodePng, firstDifference,
+import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, SLIDER_IDS as SLIDERS, assertImage, decodePng,
+         firstDifference,
          motorReading, nativeImage, nativeImages, nativeSliders, paths, readState, rectOf, sleep,
          waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
-const SLIDERS = ['wavelength-a', 'wavelength-b', 'micrometer'];
 const [A0, B0, M0] = DEFAULTS;
 const MICROMETER = CONTROLS.sliders[2];
 

@@ -31,6 +31,8 @@ export const CONTROLS = JSON.parse(execFileSync(paths.native, ['controls'], { en
 export const SIDE = CONTROLS.image_side;
 export const IMAGE_BYTES = SIDE * SIDE * 4;
 export const DEFAULTS = CONTROLS.sliders.map((slider) => slider.initial);
+// The sliders' element ids in the page, in the table's order.
+export const SLIDER_IDS = CONTROLS.sliders.map((slider) => slider.id);
 export const MOTOR_STEP = CONTROLS.motor.step;
 export const MOTOR_PERIOD_MS = CONTROLS.motor.period_seconds * 1000;
 
@@ -112,9 +114,11 @@ export function firstDifference(rgba, width, model, scale = 1) {
   return null;
 }
 
-// The page's state, read in the page (so it names the sliders itself).
+// The page's state, read in the page, with its sliders in the page's order
+// (which the page tests hold to the table's).
 export function readState() {
-  const sliders = ['wavelength-a', 'wavelength-b', 'micrometer'];
+  const sliders = [...document.querySelectorAll('.control input[type="range"]')]
+    .map((input) => input.id);
   return {
     readouts: sliders.map((id) => document.getElementById(`${id}-value`).textContent),
     valueTexts: sliders.map((id) => document.getElementById(id).getAttribute('aria-valuetext')),
