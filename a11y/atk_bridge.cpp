@@ -20,6 +20,7 @@
 #include <glib-object.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -518,11 +519,9 @@ bool listeners_take(int event) {
     }
     KeyEvent key = key_event(event);
     key.atk.string = key.text.data();
-    std::vector<guint> ids;
-    ids.reserve(key_listeners.size());
-    for (const auto& listener : key_listeners) {
-        ids.push_back(listener.first);
-    }
+    std::vector<guint> ids(key_listeners.size());
+    std::transform(key_listeners.begin(), key_listeners.end(), ids.begin(),
+                   [](const auto& listener) { return listener.first; });
     bool taken = false;
     for (const guint id : ids) {
         // A listener may remove itself, or another, while it is called.

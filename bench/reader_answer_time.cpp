@@ -32,9 +32,9 @@ struct Session {
         : environment(xsession::x11_environment(server.display_name())),
           client(server.display_name()) {
         xsession::AtSpiBus::get().offer_to(environment);
-        program = std::make_unique<xsession::Process>(
-            std::vector<std::string>{program_path},
-            xsession::Process::Options{environment, false, -1});
+        program =
+            std::make_unique<xsession::Process>(std::vector<std::string>{program_path},
+                                                xsession::Process::Options{environment, false, -1});
         client.focus(client.wait_for_window());
         const xsession::Accessible application = xsession::application_of(program->pid());
         const std::vector<xsession::Accessible> windows = application.children();
@@ -90,7 +90,8 @@ void value_call(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(times, 0.99);
     state.counters["slowest_ms"] = *std::max_element(times.begin(), times.end());
     if (!xsession::unanswered_calls().empty()) {
-        state.SkipWithError(("a call was not answered: " + xsession::unanswered_calls()[0]).c_str());
+        state.SkipWithError(
+            ("a call was not answered: " + xsession::unanswered_calls()[0]).c_str());
     }
 }
 

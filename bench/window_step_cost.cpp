@@ -1,5 +1,6 @@
 // CPU time that the program spends per slider step, measured through its
-// real window: starts PROGRAM on a private Xvfb, sends arrow keys to the first
+// real window (one JSON object on standard output, the same in words on
+// standard error): starts PROGRAM on a private Xvfb, sends arrow keys to the first
 // slider, waits until the display shows the final wavelength and reads the
 // process's CPU time before and after. The keys run the wavelength up to
 // 780 nm and back down to 380 nm as often as it takes, so that every key
@@ -144,12 +145,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double used = program.cpu_seconds() - before;
-        std::fprintf(stderr, "%s\n",
+        // For people on standard error; for the scripts, one JSON object.
+        std::fprintf(stderr,
+                     "window %d x %d, %s, start-up %.0f ms, %d steps: %.2f s CPU, %.2f ms per "
+                     "step\n",
+                     width, height,
                      bus == "none"  ? "no accessibility bus"
                      : bus == "bus" ? "an accessibility bus"
-                                    : "a screen reader listening");
-        std::printf("window %d x %d, start-up %.0f ms, %d steps: %.2f s CPU, %.2f ms per step\n",
-                    width, height, 1000 * startup, steps, used, 1000 * used / steps);
+                                    : "a screen reader listening",
+                     1000 * startup, steps, used, 1000 * used / steps);
+        std::printf("{\"window\": \"%dx%d\", \"dpi\": %d, \"bus\": \"%s\", \"startup_ms\": %.1f, "
+                    "\"steps\": %d, \"cpu_seconds\": %.4f, \"cpu_ms_per_step\": %.4f}\n",
+                    width, height, dpi, bus.c_str(), 1000 * startup, steps, used,
+                    1000 * used / steps);
         client.close_window(window);
         program.wait_exit();
         return 0;

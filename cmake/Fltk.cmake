@@ -25,7 +25,7 @@ if(FLTK_DIR OR WIN32)
   # A preset names the scripts' build; say how to make it where it is not.
   if(FLTK_DIR AND NOT EXISTS "${FLTK_DIR}/FLTKConfig.cmake")
     if(WIN32)
-      set(_fltk_script "scripts/windows.sh")
+      set(_fltk_script "scripts/build-windows.sh")
     else()
       set(_fltk_script "scripts/run.sh or scripts/test.sh")
     endif()

@@ -12,8 +12,8 @@
 # Run it in a clean clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" dpkg-dev debhelper fakeroot \
     "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
@@ -40,29 +40,29 @@ echo "== The Debian package"
 # From debian/, as Debian's own is, with the build profile that links the
 # toolkit built from third_party/; in a copy of the tree, as
 # dpkg-buildpackage leaves its files beside the tree it builds.
-rm -rf build/release-deb dist
+rm -rf build/release dist
 build_linux_fltk
-mkdir -p build/release-deb/michelson
+mkdir -p build/release/michelson
 tar --exclude=./.git --exclude=./build --exclude=./dist --exclude=./third_party -cf - . |
-    tar -xf - -C build/release-deb/michelson
+    tar -xf - -C build/release/michelson
 (
-    cd build/release-deb/michelson
+    cd build/release/michelson
     MICHELSON_FLTK_DIR=$fltk_package DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
         dpkg-buildpackage --no-sign --build=binary --build-profiles=pkg.michelson.bundled-fltk,nocheck \
         >../build.log 2>&1 || { cat ../build.log; exit 1; }
 )
 
 echo "== The Windows installer and zip"
-rm -rf build/windows/app build/windows/dist
-scripts/windows.sh >/dev/null
+rm -rf build/windows
+scripts/build-windows.sh >/dev/null
 
 echo "== The web page"
-rm -rf build/web/build
-scripts/web.sh >/dev/null
+rm -rf build/web/cmake
+scripts/build-web.sh >/dev/null
 
 mkdir dist
-cp "build/release-deb/michelson_${version}_$(dpkg --print-architecture).deb" \
-    build/windows/dist/*.msi build/windows/dist/*.zip build/web/dist/*.html dist/
+cp "build/release/michelson_${version}_$(dpkg --print-architecture).deb" \
+    build/windows/packages/*.msi build/windows/packages/*.zip build/web/page/*.html dist/
 # The web app's folder as one archive: its files in a fixed order, with the
 # last commit's time, fixed permissions and no directory entries or extra
 # fields (owners, Unix times); the times in it are UTC.

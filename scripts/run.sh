@@ -4,8 +4,8 @@
 # elsewhere, sharp at the display's scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}"
 build_linux_fltk
 

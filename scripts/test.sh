@@ -6,8 +6,8 @@
 # tested in Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
     "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}" \
@@ -17,9 +17,9 @@ jobs=$(nproc)
 # Here a lint check whose tool has another version than the one it is
 # written for fails rather than skips.
 export MICHELSON_LINT_STRICT=1
-MICHELSON_WERROR=ON scripts/windows.sh
-MICHELSON_WERROR=ON scripts/web.sh
-scripts/web_test_dependencies.sh build/web/test-dependencies
+MICHELSON_WERROR=ON scripts/build-windows.sh
+MICHELSON_WERROR=ON scripts/build-web.sh
+tests/web/install_dependencies.sh build/web/test-dependencies
 build_linux_fltk_with_gtk_decorations
 gtk_fltk_prefix=$(cd "$fltk_package/../.." && pwd)
 build_linux_fltk

@@ -19,7 +19,7 @@ appstream=$(grep -o '<release version="[^"]*"' "$source_dir/packaging/michelson.
 [ "$appstream" = "$version" ] || fail "the AppStream metadata's last release is $appstream"
 
 if [ -n "$web" ]; then
-    page=$web/dist/michelson-$version-web.html
+    page=$web/page/michelson-$version-web.html
     [ -f "$page" ] || fail "no page $page"
     grep -q "<meta name=\"generator\" content=\"michelson $version," "$page" ||
         fail "the page names another version"

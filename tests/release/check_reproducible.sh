@@ -28,7 +28,7 @@ copies=("$work/a/michelson" "$work/b/a/much/longer/path/michelson")
 # The first copy takes the given Linux toolkit; the second builds its own in
 # itself, where scripts/release.sh keeps it, at a path of another length.
 linux_caches=("$linux_fltk_cache" "")
-own_linux_cache=${copies[1]}/build/linux/fltk
+own_linux_cache=${copies[1]}/build/fltk/linux
 if [ ${#linux_fltk_cache} -eq ${#own_linux_cache} ]; then
     copies[1]=${copies[1]}-longer
 fi
@@ -54,8 +54,8 @@ done
 a=${copies[0]}
 b=${copies[1]}
 compared=($(cd "$a" && ls dist/*)
-    "build/release-deb/michelson/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/app/michelson"
-    build/windows/app/app/michelson.exe)
+    "build/release/michelson/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/app/michelson"
+    build/windows/app/michelson.exe)
 if [ "$(cd "$a" && ls dist)" != "$(cd "$b" && ls dist)" ]; then
     echo "FAIL: the builds made different files: $(cd "$a" && ls dist | xargs) / $(cd "$b" && ls dist | xargs)" >&2
     exit 1

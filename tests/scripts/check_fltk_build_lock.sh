@@ -33,7 +33,7 @@ check_waits() {
     exec {lock}>"$cache/lock"
     flock "$lock"
     setsid env MICHELSON_NO_INSTALL=1 MICHELSON_LINUX_FLTK_CACHE="$cache" "$@" bash -c \
-        'set -euo pipefail; . scripts/packages.sh; . scripts/fltk.sh; build_linux_fltk' \
+        'set -euo pipefail; . scripts/lib/package-installer.sh; . scripts/lib/toolkit-build.sh; build_linux_fltk' \
         >"$cache.log" 2>&1 &
     builder=$!
     for _ in $(seq 100); do

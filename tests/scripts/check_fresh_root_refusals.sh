@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/test_in_fresh_root.sh refuses a root that is there already, and the
+# scripts/test-in-fresh-root.sh refuses a root that is there already, and the
 # machine's own root, before it does anything, and touches neither: a file in
 # the existing folder and a process running chrooted there are still there
 # afterwards. The machine's own root is tried in a PID and mount namespace of
@@ -9,7 +9,7 @@
 # Needs root (or sudo without a password), as the script does.
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
-script=$source_dir/scripts/test_in_fresh_root.sh
+script=$source_dir/scripts/test-in-fresh-root.sh
 if [ "$(id -u)" -ne 0 ]; then
     if sudo -n true 2>/dev/null; then
         exec sudo -n "$0" "$@"

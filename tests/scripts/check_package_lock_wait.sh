@@ -43,7 +43,7 @@ chmod +x "$work/bin/apt-get" "$work/bin/sudo"
 
 started=$(date +%s%N)
 output=$(cd "$source_dir" && PATH="$work/bin:$PATH" MICHELSON_DPKG_LOCK="$lock" bash -c '
-    . scripts/packages.sh
+    . scripts/lib/package-installer.sh
     require_packages michelson-test-no-such-package' 2>&1) || fail "the installer failed: $output"
 waited_ms=$((($(date +%s%N) - started) / 1000000))
 echo "$output"

@@ -26,7 +26,7 @@ const BASE = '/escola/fisica/michelson/';
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
                 '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 // What the page, its WebAssembly, the worker, the manifest and the icons
-// need, and nothing else: the policy that the README gives.
+// need, and nothing else: the policy that docs/web-app.md gives.
 const STRICT_POLICY = "default-src 'none'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; " +
   "style-src 'unsafe-inline'; img-src 'self' data:; manifest-src 'self'; worker-src 'self'; " +
   "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";

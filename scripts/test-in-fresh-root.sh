@@ -4,7 +4,7 @@
 # current commit into it and runs scripts/test.sh there in a chroot, which
 # installs everything the tests need from the archive. A maintainer's tool,
 # for checking a release; the test command itself does not run it.
-#   scripts/test_in_fresh_root.sh RELEASE      (bookworm, trixie, ...)
+#   scripts/test-in-fresh-root.sh RELEASE      (bookworm, trixie, ...)
 # The archive is the one this machine's own apt sources name, with the
 # release's name in place of this machine's. The root lies in
 # MICHELSON_ROOT_DIR (default /var/tmp/michelson-root-RELEASE), which must
@@ -14,7 +14,7 @@
 # (or sudo), debootstrap and git.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-release=${1:?usage: scripts/test_in_fresh_root.sh RELEASE (bookworm, trixie, ...)}
+release=${1:?usage: scripts/test-in-fresh-root.sh RELEASE (bookworm, trixie, ...)}
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=MICHELSON_ROOT_DIR,MICHELSON_KEEP_ROOT "$0" "$@"
 fi
@@ -30,7 +30,7 @@ if [ -e "$root" ] || [ -L "$root" ]; then
     echo "error: $root is there already: remove it, or name another MICHELSON_ROOT_DIR" >&2
     exit 1
 fi
-. scripts/packages.sh
+. scripts/lib/package-installer.sh
 require_packages debootstrap git
 commit=$(git rev-parse HEAD)
 if [ -n "$(git status --porcelain)" ]; then

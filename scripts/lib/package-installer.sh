@@ -112,7 +112,7 @@ require_build_dependencies() {
 }
 
 # What building the program needs: the compiler and CMake, and the
-# development files of what FLTK 1.4 draws with, which scripts/fltk.sh
+# development files of what FLTK 1.4 draws with, which scripts/lib/toolkit-build.sh
 # builds from third_party/: X11 and Wayland, Cairo and Pango, and D-Bus for
 # the cursor theme. The system's FLTK is for the plain build and the
 # sanitized tests.
@@ -135,7 +135,7 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang
     dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca)
-BENCH_PACKAGES=(libbenchmark-dev)
+BENCH_PACKAGES=(libbenchmark-dev jq)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.
 WAYLAND_TEST_PACKAGES=(sway grim wtype jq)

@@ -4,12 +4,12 @@
 # An optional argument sets the number of alternated rounds (7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
     "${WEB_PACKAGES[@]}"
 
-scripts/web.sh >/dev/null
+scripts/build-web.sh >/dev/null
 build_linux_fltk
 cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset bench --target fringe_benchmark -j "$(nproc)"

@@ -16,7 +16,7 @@
 # MICHELSON_DEBIAN_SKIP_CHECKS=1 stops after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/lib/package-installer.sh
 require_packages "${DEBIAN_PACKAGES[@]}"
 
 if [ -n "$(git status --porcelain -- . ':(exclude)build' 2>/dev/null)" ]; then

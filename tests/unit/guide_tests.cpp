@@ -19,7 +19,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,32 +37,45 @@ struct Marked {
     double within;
 };
 
+// An attribute's value within an element's opening tag, or "" where the tag
+// has none.
+std::string attribute(const std::string& tag, const std::string& name) {
+    const std::string marker = " " + name + "=\"";
+    const std::size_t at = tag.find(marker);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t from = at + marker.size();
+    return tag.substr(from, tag.find('"', from) - from);
+}
+
 std::vector<Marked> marked_numbers() {
     std::ifstream file(MICHELSON_GUIDE);
     const std::string html((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    // Attributes in the guide's own order: value, an optional data-within,
-    // then the kind and the name; the element's text is the number shown.
-    const std::regex element(
-        R"re(<data\s+value="([^"]*)"(?:\s+data-within="([^"]*)")?\s+data-(check|input)="([^"]*)">([^<]*)</data>)re");
     std::vector<Marked> found;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), element);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        const std::string value = m[1];
+    for (std::size_t at = html.find("<data"); at != std::string::npos;
+         at = html.find("<data", at + 1)) {
+        const std::size_t tag_end = html.find('>', at);
+        const std::size_t close = html.find("</data>", tag_end);
+        // Newlines inside the tag count as spaces between its attributes.
+        std::string tag = html.substr(at, tag_end - at);
+        std::replace(tag.begin(), tag.end(), '\n', ' ');
+        const std::string value = attribute(tag, "value");
+        const std::string check = attribute(tag, "data-check");
+        const std::string input = attribute(tag, "data-input");
+        const std::string within = attribute(tag, "data-within");
+        EXPECT_FALSE(value.empty()) << "a number without its value: " << tag;
+        EXPECT_NE(check.empty(), input.empty()) << "a number neither checked nor set: " << tag;
         const std::size_t point = value.find('.');
         const double half_unit =
             0.5 * std::pow(10.0, -(point == std::string::npos
                                        ? 0.0
                                        : static_cast<double>(value.size() - point - 1)));
-        found.push_back({m[3], m[4], value, m[5], m[2].matched ? std::stod(m[2]) : half_unit});
+        found.push_back({check.empty() ? "input" : "check", check.empty() ? input : check, value,
+                         html.substr(tag_end + 1, close - tag_end - 1),
+                         within.empty() ? half_unit : std::stod(within)});
     }
-    // Every <data> element is one of these: none may escape the checks.
-    const std::regex any_data("<data[\\s>]");
-    const std::ptrdiff_t all = std::distance(
-        std::sregex_iterator(html.begin(), html.end(), any_data), std::sregex_iterator());
-    EXPECT_EQ(static_cast<std::ptrdiff_t>(found.size()), all)
-        << "a number is marked in another form than the checks read";
     return found;
 }
 

@@ -9,7 +9,7 @@ target=$1
 # npm comes with the nodejs package that some archives serve; Debian's own
 # nodejs leaves it to a package of its own.
 if ! command -v npm >/dev/null 2>&1; then
-    . scripts/packages.sh
+    . scripts/lib/package-installer.sh
     require_packages npm
 fi
 if ! command -v npm >/dev/null 2>&1; then

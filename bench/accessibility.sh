@@ -8,11 +8,12 @@
 # interleaved, medians printed). Then how long a screen reader waits for
 # the program's answer to a call, idle and with the motor turning
 # (reader_answer_time).
-#   scripts/bench_accessibility.sh [ROUNDS [STEPS]]
+#   bench/accessibility.sh [ROUNDS [STEPS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
+. bench/common.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "${X_PACKAGES[@]}" \
     "${BENCH_PACKAGES[@]}" dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev
 rounds=${1:-5}
@@ -40,13 +41,12 @@ for round in $(seq "$rounds"); do
         "$cost" "$(program_of "$build")" "$steps" 96 "$bus" 2>/dev/null >>"$work/$build-$bus"
     done
 done
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-16s %-8s %10s %14s\n' program bus start-up "CPU per step"
 for case in "${cases[@]}"; do
     read -r build bus <<<"$case"
     file=$work/$build-$bus
-    startup=$(awk '{ print $6 }' "$file" | median)
-    step=$(awk '{ print $(NF - 3) }' "$file" | median)
+    startup=$(field "$file" startup_ms | median)
+    step=$(field "$file" cpu_ms_per_step | median)
     printf '%-16s %-8s %7s ms %11s ms\n' "$build" "$bus" "$startup" "$step"
 done
 echo

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshot of the program's window under Xvfb.
-#   scripts/screenshot.sh [BUILD_DIR]          writes docs/screenshot.png
-#   scripts/screenshot.sh --check [BUILD_DIR]  fails if docs/screenshot.png is stale
-# BUILD_DIR defaults to build/release and is built when needed.
+#   scripts/take-screenshot.sh [BUILD_DIR]          writes docs/screenshot.png
+#   scripts/take-screenshot.sh --check [BUILD_DIR]  fails if docs/screenshot.png is stale
+# BUILD_DIR defaults to build/tested and is built when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,12 +11,12 @@ if [ "${1:-}" = "--check" ]; then
     check=1
     shift
 fi
-build_dir=${1:-build/release}
+build_dir=${1:-build/tested}
 tool="$build_dir/tools/michelson_screenshot"
 program="$build_dir/app/michelson"
 if [ ! -x "$tool" ] || [ ! -x "$program" ]; then
-    . scripts/packages.sh
-    . scripts/fltk.sh
+    . scripts/lib/package-installer.sh
+    . scripts/lib/toolkit-build.sh
     require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}"
     build_linux_fltk
     cmake -S . -B "$build_dir" -DFLTK_DIR="$fltk_package" -DMICHELSON_BUILD_TOOLS=ON >/dev/null
@@ -32,7 +32,7 @@ fresh=$(mktemp --suffix=.png)
 trap 'rm -f "$fresh"' EXIT
 "$tool" capture "$program" "$fresh"
 if ! "$tool" compare docs/screenshot.png "$fresh"; then
-    echo "docs/screenshot.png is stale: run scripts/screenshot.sh and commit it" >&2
+    echo "docs/screenshot.png is stale: run scripts/take-screenshot.sh and commit it" >&2
     exit 1
 fi
 echo "docs/screenshot.png is current"

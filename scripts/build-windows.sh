@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows version with Debian's MinGW-w64 cross compiler and
-# leaves in build/windows/dist/:
+# leaves in build/windows/packages/:
 #   michelson.exe                              the program, one file
 #   michelson-<version>-windows-x64.msi        the installer
 #   michelson-<version>-windows-x64.zip        the portable zip
@@ -10,7 +10,7 @@
 # distribution names it otherwise than Debian's x86_64-w64-mingw32-g++-posix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/lib/package-installer.sh
 require_packages "${WINDOWS_PACKAGES[@]}"
 
 root=$PWD
@@ -35,8 +35,8 @@ fi
 
 # The toolkit, once. Plain GDI draws it: GDI+ would add a DLL and smooth the
 # boxes' outlines at fractional scales.
-. scripts/fltk.sh
-build_fltk Windows "${MICHELSON_FLTK_CACHE:-$build/fltk}" "$triplet-g++$suffix" "$triplet-gcc$suffix" \
+. scripts/lib/toolkit-build.sh
+build_fltk Windows "${MICHELSON_FLTK_CACHE:-$root/build/fltk/windows}" "$triplet-g++$suffix" "$triplet-gcc$suffix" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" -DFLTK_GRAPHICS_GDIPLUS=OFF \
     -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
 
@@ -45,4 +45,4 @@ echo "== Building the Windows program and its packages"
 cmake --preset windows "${compiler[@]}" -DFLTK_DIR="$fltk_package" \
     -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
 cmake --build --preset windows -j "$jobs"
-ls -l "$build/dist"
+ls -l "$build/packages"

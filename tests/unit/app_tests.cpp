@@ -1,118 +1,17 @@
 // The window's controls, their callbacks and the motor, driven in-process
 // through the toolkit's own calls and event loop; no display is opened.
 
-#include "Fl_FastImage.h"
-#include "accessible_window.h"
-#include "controls.h"
-#include "expected_fringes.h"
-#include "main_window.h"
-#include "motor.h"
+#include "main_window_fixture.h"
 #include "window_layout.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Value_Slider.H>
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int SIDE = CONTROLS.image_side;
-
-std::vector<std::uint8_t> displayed_pixels() {
-    return {fringe_view->pixels, fringe_view->pixels + SIDE * SIDE * 4};
-}
-
-std::vector<std::uint8_t> expected_pixels() {
-    return expected::fringe_image(wavelength_a_slider->value(), wavelength_b_slider->value(),
-                                  micrometer_slider->value(), SIDE, SIDE);
-}
-
-// Runs the event loop until `condition` holds; false after a generous time-out.
-bool run_until(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Fl::wait(0.02);
-    }
-    return true;
-}
-
-// A completed switch of the Motor toggle, as the toolkit reports it.
-void switch_motor(bool on) {
-    motor_button->value(on ? 1 : 0);
-    motor_button->do_callback();
-}
-
-bool motor_pending() { return Fl::has_timeout(motor_tick, nullptr) != 0; }
-
-Fl_Window* window_of(Fl_Widget* widget) { return widget->window(); }
-
-// Fires the pending motor tick by hand, as the event loop would once its
-// period has passed: the timeout is taken off the queue, then its handler
-// runs and may re-arm. False when none is pending.
-bool fire_tick() {
-    if (!motor_pending()) {
-        return false;
-    }
-    Fl::remove_timeout(motor_tick, nullptr);
-    motor_tick(nullptr);
-    return true;
-}
-
-// The mouse on the Motor button, as the toolkit hands it a press, a drag or
-// a release: the pointer over the button, or beside it.
-void mouse_on_motor(int event, bool over) {
-    Fl::e_x = motor_button->x() + (over ? motor_button->w() / 2 : motor_button->w() + 30);
-    Fl::e_y = motor_button->y() + motor_button->h() / 2;
-    motor_button->handle(event);
-}
-
-void space_on_motor() {
-    Fl::e_keysym = ' ';
-    Fl::e_state = 0;
-    motor_button->handle(FL_KEYBOARD);
-}
-
-class MainWindow : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (window == nullptr) {
-            window = build_main_window();
-            // As built, before any test moves them.
-            initial_values = {wavelength_a_slider->value(), wavelength_b_slider->value(),
-                              micrometer_slider->value(), double(motor_button->value())};
-        }
-    }
-
-    void SetUp() override {
-        switch_motor(false);
-        Fl::remove_timeout(motor_tick, nullptr);
-        wavelength_a_slider->value(CONTROLS.wavelength_a.initial);
-        wavelength_b_slider->value(CONTROLS.wavelength_b.initial);
-        micrometer_slider->value(CONTROLS.micrometer.initial);
-        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
-    }
-
-    void TearDown() override { Fl::remove_timeout(motor_tick, nullptr); }
-
-    static Fl_Double_Window* window;
-    static std::vector<double> initial_values;
-};
-
-Fl_Double_Window* MainWindow::window = nullptr;
-std::vector<double> MainWindow::initial_values;
+using namespace in_process;
 
 // The window is built from the table of controls and the layout; how it
 // looks is compared pixel for pixel by the window tests.
@@ -334,104 +233,6 @@ TEST_F(MainWindow, MotorFollowsCompletedSwitchesOnlyWhateverThePointerDoes) {
     Fl::focus_ = focus;
 }
 
-// What assistive technology reads and does, in the toolkit's terms: the
-// platform bridges only translate it.
-AccessibleWindow accessible_window() {
-    return AccessibleWindow({window_of(fringe_view),
-                             {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
-                             motor_button,
-                             fringe_view,
-                             motor_switched_on});
-}
-
-TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
-    const AccessibleWindow seen = accessible_window();
-    const struct {
-        int node;
-        AccessibleRole role;
-        const char* name;
-    } nodes[] = {
-        {WINDOW_NODE, AccessibleRole::Window, CONTROLS.title},
-        {0, AccessibleRole::Slider, CONTROLS.wavelength_a.label},
-        {1, AccessibleRole::Slider, CONTROLS.wavelength_b.label},
-        {2, AccessibleRole::Slider, CONTROLS.micrometer.label},
-        {MOTOR_CHILD, AccessibleRole::ToggleButton, CONTROLS.motor.label},
-        {IMAGE_CHILD, AccessibleRole::Image, CONTROLS.image_name},
-    };
-    for (const auto& n : nodes) {
-        EXPECT_EQ(AccessibleWindow::role(n.node), n.role) << n.name;
-        EXPECT_STREQ(AccessibleWindow::name(n.node), n.name);
-    }
-    // The read-out's text, also for the motor's exact sums past the end.
-    const struct {
-        double reading;
-        const char* text;
-    } readings[] = {{0, "0.0"}, {5 * MOTOR_STEP, "0.6"}, {7000.128, "7000.1"}, {7000.96, "7001.0"}};
-    for (const auto& r : readings) {
-        micrometer_slider->value(r.reading);
-        EXPECT_EQ(seen.value_text(2), r.text);
-        EXPECT_EQ(seen.value(2), r.reading);
-    }
-    EXPECT_EQ(std::vector({seen.minimum(1), seen.maximum(1), seen.step(1)}),
-              std::vector({CONTROLS.wavelength_b.minimum, CONTROLS.wavelength_b.maximum,
-                           CONTROLS.wavelength_b.step}));
-    // Places at 100 %, and what lies under a point.
-    const AccessibleBounds image = seen.bounds(IMAGE_CHILD);
-    EXPECT_EQ(
-        std::vector({image.x, image.y, image.w, image.h}),
-        std::vector({LAYOUT.display.x, LAYOUT.display.y, LAYOUT.display.w, LAYOUT.display.h}));
-    EXPECT_EQ(seen.child_at(LAYOUT.motor.x + 1, LAYOUT.motor.y + 1), MOTOR_CHILD);
-    EXPECT_EQ(seen.child_at(LAYOUT.display.x + 100, LAYOUT.display.y + 100), IMAGE_CHILD);
-    EXPECT_EQ(seen.child_at(2, LAYOUT.height - 2), WINDOW_NODE);
-}
-
-TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
-    const AccessibleWindow seen = accessible_window();
-    const struct {
-        int node;
-        double wanted;
-        double set;
-    } changes[] = {{0, 632.84, 632.8}, {1, 100, 380}, {2, 1e9, 7000}, {2, -0.04, 0}};
-    for (const auto& c : changes) {
-        SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.node);
-        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
-        EXPECT_TRUE(seen.set_value(c.node, c.wanted));
-        EXPECT_EQ(seen.value(c.node), c.set);
-        EXPECT_EQ(displayed_pixels(), expected_pixels()) << "the image follows";
-    }
-    // No number, or no slider: nothing changes.
-    const double before = seen.value(0);
-    EXPECT_FALSE(seen.set_value(0, std::nan("")));
-    EXPECT_FALSE(seen.set_value(MOTOR_CHILD, 1));
-    EXPECT_EQ(seen.value(0), before);
-
-    // Pressed as Space does: on, with its tick pending, and off again.
-    seen.press_motor();
-    EXPECT_TRUE(seen.motor_on());
-    EXPECT_EQ(motor_button->value(), 1);
-    EXPECT_TRUE(motor_pending());
-    seen.press_motor();
-    EXPECT_FALSE(seen.motor_on());
-    EXPECT_EQ(motor_button->value(), 0);
-}
-
-// A screen reader speaks every value it is told; the motor changes the
-// reading ten times a second.
-TEST(ValueThrottle, TellsAtOnceThenOnceAnIntervalForAllTheChangesMeanwhile) {
-    using namespace std::chrono_literals;
-    ValueThrottle throttle(1s);
-    const ValueThrottle::Clock::time_point start{};
-    EXPECT_EQ(throttle.wait(start), 0) << "the first change at once";
-    throttle.told(start);
-    EXPECT_NEAR(throttle.wait(start + 300ms), 0.7, 1e-9);
-    throttle.scheduled();
-    EXPECT_LT(throttle.wait(start + 400ms), 0) << "already due, with this change";
-    throttle.told(start + 1s);
-    EXPECT_FALSE(throttle.pending());
-    EXPECT_NEAR(throttle.wait(start + 1500ms), 0.5, 1e-9);
-    EXPECT_EQ(throttle.wait(start + 2500ms), 0) << "an interval later, at once";
-}
-
 // Resident and peak resident memory of this process, in KiB.
 long status_kib(const std::string& field) {
     std::ifstream status("/proc/self/status");
@@ -499,21 +300,6 @@ TEST_F(MainWindow, FringesStayRightWhereTheMirrorTermCrossesZero) {
             ASSERT_EQ(displayed_pixels(), expected_pixels()) << "at " << micrometer_slider->value();
         }
     }
-}
-
-// Sizes whose buffer cannot exist: empty, negative, or too large to allocate.
-TEST(FastImage, BufferIsNullWhenItCannotBeAllocated) {
-    const std::pair<int, int> sizes[] = {{0, 0}, {-1, 5}, {5, -1}, {1 << 30, 1 << 30}};
-    for (const auto& [w, h] : sizes) {
-        const Fl_FastImage image(0, 0, w, h);
-        EXPECT_EQ(image.pixels, nullptr) << w << " x " << h;
-        EXPECT_EQ(std::pair(image.buffer_width(), image.buffer_height()), std::pair(0, 0));
-    }
-    const Fl_FastImage image(0, 0, 3, 2);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(std::pair(image.buffer_width(), image.buffer_height()), std::pair(3, 2));
-    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 24),
-              std::vector<std::uint8_t>(24, 0));
 }
 
 // A display whose buffer could not be allocated, though the widget has a

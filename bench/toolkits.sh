@@ -4,11 +4,12 @@
 # step through the window at 96 and 192 dpi (window_step_cost, each case
 # ROUNDS times, the cases interleaved, medians printed), the time from start
 # to the first image, and the size of the stripped program.
-#   scripts/bench_toolkits.sh [ROUNDS [STEPS]]
+#   bench/toolkits.sh [ROUNDS [STEPS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
+. bench/common.sh
 require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${BENCH_PACKAGES[@]}"
 rounds=${1:-5}
@@ -36,14 +37,13 @@ for round in $(seq "$rounds"); do
         done
     done
 done
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-8s %4s %10s %12s %16s\n' build dpi window start-up "CPU per step"
 for dpi in 96 192; do
     for build in system 1.4.5; do
         file=$work/$build-$dpi
-        window=$(awk '{ print $2 "x" $4 }' "$file" | sed 's/,//' | head -n 1)
-        startup=$(awk '{ print $6 }' "$file" | median)
-        step=$(awk '{ print $(NF - 3) }' "$file" | median)
+        window=$(field "$file" window | head -n 1)
+        startup=$(field "$file" startup_ms | median)
+        step=$(field "$file" cpu_ms_per_step | median)
         printf '%-8s %4s %10s %9s ms %13s ms\n' "$build" "$dpi" "$window" "$startup" "$step"
     done
 done

@@ -6,8 +6,8 @@
 # instance --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-. scripts/fltk.sh
+. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build_linux_fltk

@@ -104,12 +104,12 @@ build_fltk() {
 # window where a compositor runs, X11 elsewhere), hardened as the program is.
 # The program loads no image files, so the image libraries are the system's
 # and the program links none of them. MICHELSON_LINUX_FLTK_CACHE names
-# another place for it than build/linux/fltk.
+# another place for it than build/fltk/linux.
 build_linux_fltk() {
     require_packages "${LINUX_FLTK_PACKAGES[@]}"
     local fltk_flags="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
     fltk_flags+=" -D_FORTIFY_SOURCE=2"
-    build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/linux/fltk}" "${CXX:-c++}" "${CC:-cc}" \
+    build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/fltk/linux}" "${CXX:-c++}" "${CC:-cc}" \
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON \
         -DFLTK_USE_LIBDECOR_GTK=OFF -DFLTK_USE_SYSTEM_LIBDECOR=OFF -DFLTK_USE_SYSTEM_ZLIB=ON \
         -DFLTK_USE_SYSTEM_LIBPNG=ON -DFLTK_USE_SYSTEM_LIBJPEG=ON
@@ -118,11 +118,11 @@ build_linux_fltk() {
 # The Linux toolkit as a user builds it from source, with FLTK's default of
 # GTK's window decorations on Wayland (libdecor's GTK plugin, which starts
 # GTK in the program as the display opens), for the tests of a plain build
-# on it; kept in build/linux/fltk-gtk. Sets fltk_package as build_fltk does.
+# on it; kept in build/fltk/linux-gtk. Sets fltk_package as build_fltk does.
 build_linux_fltk_with_gtk_decorations() {
     require_packages "${LINUX_FLTK_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}"
     local fltk_flags=""
-    build_fltk "Linux, with GTK's decorations" build/linux/fltk-gtk "${CXX:-c++}" "${CC:-cc}" \
+    build_fltk "Linux, with GTK's decorations" build/fltk/linux-gtk "${CXX:-c++}" "${CC:-cc}" \
         -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON -DFLTK_USE_LIBDECOR_GTK=ON \
         -DFLTK_USE_SYSTEM_LIBDECOR=OFF
 }

@@ -1,0 +1,115 @@
+// The window as assistive technology sees it, in the toolkit's terms, which
+// the platform bridges only translate: names, roles, read-out texts and
+// places; values set as a user's change is, and the Motor pressed as Space
+// does; and the throttle that keeps the motor's values from flooding a
+// screen reader.
+
+#include "accessible_window.h"
+#include "main_window_fixture.h"
+#include "window_layout.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace in_process;
+
+AccessibleWindow accessible_window() {
+    return AccessibleWindow({window_of(fringe_view),
+                             {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
+                             motor_button,
+                             fringe_view,
+                             motor_switched_on});
+}
+
+TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
+    const AccessibleWindow seen = accessible_window();
+    const struct {
+        int node;
+        AccessibleRole role;
+        const char* name;
+    } nodes[] = {
+        {WINDOW_NODE, AccessibleRole::Window, CONTROLS.title},
+        {0, AccessibleRole::Slider, CONTROLS.wavelength_a.label},
+        {1, AccessibleRole::Slider, CONTROLS.wavelength_b.label},
+        {2, AccessibleRole::Slider, CONTROLS.micrometer.label},
+        {MOTOR_CHILD, AccessibleRole::ToggleButton, CONTROLS.motor.label},
+        {IMAGE_CHILD, AccessibleRole::Image, CONTROLS.image_name},
+    };
+    for (const auto& n : nodes) {
+        EXPECT_EQ(AccessibleWindow::role(n.node), n.role) << n.name;
+        EXPECT_STREQ(AccessibleWindow::name(n.node), n.name);
+    }
+    // The read-out's text, also for the motor's exact sums past the end.
+    const struct {
+        double reading;
+        const char* text;
+    } readings[] = {{0, "0.0"}, {5 * MOTOR_STEP, "0.6"}, {7000.128, "7000.1"}, {7000.96, "7001.0"}};
+    for (const auto& r : readings) {
+        micrometer_slider->value(r.reading);
+        EXPECT_EQ(seen.value_text(2), r.text);
+        EXPECT_EQ(seen.value(2), r.reading);
+    }
+    EXPECT_EQ(std::vector({seen.minimum(1), seen.maximum(1), seen.step(1)}),
+              std::vector({CONTROLS.wavelength_b.minimum, CONTROLS.wavelength_b.maximum,
+                           CONTROLS.wavelength_b.step}));
+    // Places at 100 %, and what lies under a point.
+    const AccessibleBounds image = seen.bounds(IMAGE_CHILD);
+    EXPECT_EQ(
+        std::vector({image.x, image.y, image.w, image.h}),
+        std::vector({LAYOUT.display.x, LAYOUT.display.y, LAYOUT.display.w, LAYOUT.display.h}));
+    EXPECT_EQ(seen.child_at(LAYOUT.motor.x + 1, LAYOUT.motor.y + 1), MOTOR_CHILD);
+    EXPECT_EQ(seen.child_at(LAYOUT.display.x + 100, LAYOUT.display.y + 100), IMAGE_CHILD);
+    EXPECT_EQ(seen.child_at(2, LAYOUT.height - 2), WINDOW_NODE);
+}
+
+TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
+    const AccessibleWindow seen = accessible_window();
+    const struct {
+        int node;
+        double wanted;
+        double set;
+    } changes[] = {{0, 632.84, 632.8}, {1, 100, 380}, {2, 1e9, 7000}, {2, -0.04, 0}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.node);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
+        EXPECT_TRUE(seen.set_value(c.node, c.wanted));
+        EXPECT_EQ(seen.value(c.node), c.set);
+        EXPECT_EQ(displayed_pixels(), expected_pixels()) << "the image follows";
+    }
+    // No number, or no slider: nothing changes.
+    const double before = seen.value(0);
+    EXPECT_FALSE(seen.set_value(0, std::nan("")));
+    EXPECT_FALSE(seen.set_value(MOTOR_CHILD, 1));
+    EXPECT_EQ(seen.value(0), before);
+
+    // Pressed as Space does: on, with its tick pending, and off again.
+    seen.press_motor();
+    EXPECT_TRUE(seen.motor_on());
+    EXPECT_EQ(motor_button->value(), 1);
+    EXPECT_TRUE(motor_pending());
+    seen.press_motor();
+    EXPECT_FALSE(seen.motor_on());
+    EXPECT_EQ(motor_button->value(), 0);
+}
+
+// A screen reader speaks every value it is told; the motor changes the
+// reading ten times a second.
+TEST(ValueThrottle, TellsAtOnceThenOnceAnIntervalForAllTheChangesMeanwhile) {
+    using namespace std::chrono_literals;
+    ValueThrottle throttle(1s);
+    const ValueThrottle::Clock::time_point start{};
+    EXPECT_EQ(throttle.wait(start), 0) << "the first change at once";
+    throttle.told(start);
+    EXPECT_NEAR(throttle.wait(start + 300ms), 0.7, 1e-9);
+    throttle.scheduled();
+    EXPECT_LT(throttle.wait(start + 400ms), 0) << "already due, with this change";
+    throttle.told(start + 1s);
+    EXPECT_FALSE(throttle.pending());
+    EXPECT_NEAR(throttle.wait(start + 1500ms), 0.5, 1e-9);
+    EXPECT_EQ(throttle.wait(start + 2500ms), 0) << "an interval later, at once";
+}
+
+} // namespace
