@@ -596,9 +596,11 @@ class AtkBridge : public AccessibilityBridge {
     AtkObject* focused_ = nullptr;
 };
 
-// Whether the bridge is wanted, decided before the window is view while
-// NO_AT_BRIDGE is still the user's own, and that value.
+// Whether the bridge is wanted, decided before the window is shown while
+// NO_AT_BRIDGE is still the user's own; whether we then held GTK's bridge
+// off, and the user's own value to put back.
 std::optional<bool> wanted;
+bool held_off = false;
 std::optional<std::string> users_no_at_bridge;
 
 void (*bridge_ready)(AccessibilityBridge*) = nullptr;
@@ -667,14 +669,18 @@ void prepare_platform_bridge() {
         users_no_at_bridge = value;
     }
     setenv("NO_AT_BRIDGE", "1", 1);
+    held_off = true;
 }
 
 void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*)) {
     prepare_platform_bridge();
-    if (users_no_at_bridge.has_value()) {
-        setenv("NO_AT_BRIDGE", users_no_at_bridge->c_str(), 1);
-    } else {
-        unsetenv("NO_AT_BRIDGE");
+    if (held_off) {
+        if (users_no_at_bridge.has_value()) {
+            setenv("NO_AT_BRIDGE", users_no_at_bridge->c_str(), 1);
+        } else {
+            unsetenv("NO_AT_BRIDGE");
+        }
+        held_off = false;
     }
     if (!*wanted || view != nullptr) {
         return;

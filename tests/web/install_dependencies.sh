@@ -4,7 +4,7 @@
 # lockfile has changed since the last installation that succeeded. The
 # browsers come from Debian's packages.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 target=$1
 # npm comes with the nodejs package that some archives serve; Debian's own
 # nodejs leaves it to a package of its own.
