@@ -41,7 +41,15 @@ for expected in ProductName 'Michelson Interferometer' FileVersion "$version" Fi
     grep -qF "$expected" <<<"$strings" || fail "the version information lacks $expected"
 done
 
-x
+# The zip: the program, its documents in Windows' line ends, and the
+# classroom guide as it is.
+names=$(unzip -Z1 "$dist/$base.zip" | xargs)
+[ "$names" = "michelson.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt guia-de-atividades.html" ] ||
+    fail "the zip holds: $names"
+unzip -q "$dist/$base.zip" -d "$scratch/zip"
+cmp -s "$scratch/zip/michelson.exe" "$exe" || fail "the zip's michelson.exe is not the program"
+cmp -s "$scratch/zip/guia-de-atividades.html" "$(dirname "$0")/../../docs/guia-de-atividades.html" ||
+    fail "the zip's guide is not docs/guia-de-atividades.html"
 for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     grep -q $'\r$' "$scratch/zip/$text" || fail "$text has no CRLF line ends"
 done

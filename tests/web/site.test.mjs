@@ -93,9 +93,13 @@ function siteOfVersion(version) {
 // The cache that the worker of a site's folder stores its files in.
 function cacheOf(root, scope) {
   const worker = readFileSync(join(root, 'sw.js'), 'utf8');
-  const [, version] = worker.match(/^const VERSION = '([^']*)';$/m);
   const [, build] = worker.match(/^const BUILD = '([^']*)';$/m);
-  return `michelson ${version} ${build} ${scope}`;
+  return `michelson ${versionOf(root)} ${build} ${scope}`;
+}
+
+// The version that a site's folder was built as.
+function versionOf(root) {
+  return readFileSync(join(root, 'sw.js'), 'utf8').match(/^const VERSION = '([^']*)';$/m)[1];
 }
 
 // A page of a teacher's own, put in the app's folder.
@@ -387,7 +391,8 @@ describe(`the web app in ${engineName}`, () => {
         assert.equal(await page.evaluate(installOutcome), 'redundant',
                      'the new worker refuses a page that is not its own');
         await page.reload();
-        assert.match(await page.evaluate(generatorOf), /^michelson 1\.1\.0,/);
+        assert.ok((await page.evaluate(generatorOf)).startsWith(`michelson ${versionOf(paths.site)},`),
+                  'the old version goes on');
         assert.deepEqual(await page.evaluate(cacheNames), [cacheOf(paths.site, server.url)]);
         // The copy complete: the next start takes the new version.
         server.state.answer = () => null;
