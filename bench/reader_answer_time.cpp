@@ -74,7 +74,7 @@ void value_call(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double value = s.nodes[0].value().current;
+        double value = s.nodes[0].value().current;
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
