@@ -83,7 +83,9 @@ TEST_P(WaylandAccessibility, TheBusHasTheWindowItsControlsAndNotAnEmptyTree) {
     EXPECT_EQ(xsession::unanswered_calls(), std::vector<std::string>{});
 }
 
-const Build BUILDS[] = {
+// A vector rather than an array: GCC 14 misreads gtest's copy of a
+// one-element array as out of bounds (-Warray-bounds).
+const std::vector<Build> BUILDS = {
     {"ThisBuild", MICHELSON_PROGRAM, false},
 #ifdef MICHELSON_GTK_DECORATED_PROGRAM
     {"OnAnFltkWithGtkDecorations", MICHELSON_GTK_DECORATED_PROGRAM, true},
