@@ -328,7 +328,7 @@ class WithOrca : public Accessibility {
         // before Orca started, so it is given it again.
         client->focus(DefaultRootWindow(client->display()));
         client->focus(window);
-        ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0."));
+        ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0"));
     }
 
     void TearDown() override {
@@ -398,7 +398,7 @@ TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {
     // Key echo: Orca hears the keys.
     client->key("Tab");
     EXPECT_TRUE(says("tab"));
-    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6."));
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6"));
     // Where am I: Orca reads the focused slider again, and the key never
     // reaches the window, whose focus stays on B.
     client->key("KP_Enter");

@@ -7,6 +7,8 @@
 //   set ID TEXT       puts TEXT as the value of child ID (put_accValue)
 //   do ID             child ID's default action (accDoDefaultAction)
 //   focus ID          gives child ID the focus (accSelect)
+//   away              a window of the reader's own takes the foreground,
+//                     as another program would, until the reader ends
 //   listen SECONDS    the window's focus, value and state events meanwhile
 //   late ID           child ID's name, late-bound through IDispatch, as
 //                     JAWS scripts and AutoHotkey's Acc library ask for it
@@ -227,6 +229,25 @@ void listen(HWND window, double seconds) {
     std::printf("listened\n");
 }
 
+// Brings a window of the reader's own to the foreground, and waits until
+// the program's window has been told of it (a message sent to it after the
+// change comes back only once it has taken the ones before).
+void take_foreground(HWND program) {
+    const HWND own =
+        CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                        120, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(own);
+    for (int tries = 0; tries < 100 && GetForegroundWindow() != own; ++tries) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        Sleep(50);
+    }
+    SendMessageTimeoutW(program, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    std::printf("away %s\n", GetForegroundWindow() == own ? "foreground" : "refused");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -267,6 +288,8 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == L"focus") {
             std::printf("focus-set 0x%lx\n", static_cast<unsigned long>(client->accSelect(
                                                  SELFLAG_TAKEFOCUS, child(id()))));
+        } else if (command == L"away") {
+            take_foreground(window);
         } else if (command == L"late") {
             print_late_bound_name(client, id());
         } else if (command == L"uia") {

@@ -216,16 +216,18 @@ TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
 // as native controls refuse it; once the window has it again, it works.
 TEST_F(WineAccessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefused) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    client->focus(DefaultRootWindow(client->display()));
-    Reading away;
-    xsession::wait_until([&] { return (away = read({"tree"})).focus == "none"; });
+    // Another program's window takes the foreground, as Windows gives it.
+    Reading away = read({"away", "tree"});
+    ASSERT_EQ(away.answers, std::vector<std::string>({"away foreground"}));
     EXPECT_EQ(away.focus, "none");
-    away = read({"focus", "3", "tree"});
-    EXPECT_EQ(away.answers, std::vector<std::string>({"focus-set 0x1"}));
+    away = read({"away", "focus", "3", "tree"});
+    EXPECT_EQ(away.answers, std::vector<std::string>({"away foreground", "focus-set 0x1"}));
     EXPECT_EQ(away.focus, "none");
     EXPECT_EQ(away.nodes.at(3).state & STATE_FOCUSED, 0);
 
-    client->focus(window);
+    // The user comes back with a click on the window's image, which takes
+    // no focus of its own.
+    click({xsession::DISPLAY_X + 100, xsession::DISPLAY_Y + 100});
     Reading back;
     xsession::wait_until([&] { return (back = read({"focus", "3", "tree"})).focus == "3"; });
     EXPECT_EQ(back.answers, std::vector<std::string>({"focus-set 0x0"}));
