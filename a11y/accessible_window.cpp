@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -263,6 +264,8 @@ void start_accessibility(const AccessibleWidgets& widgets) {
     // Kept until the process ends, as the window is: the bridge may come
     // at any time.
     starting = new Started(widgets);
+    // The bridge is handed over to be owned here, so it cannot be const.
+    // cppcheck-suppress constParameterPointer
     start_platform_bridge(starting->window, [](AccessibilityBridge* bridge) {
         if (bridge == nullptr || started != nullptr) {
             return;

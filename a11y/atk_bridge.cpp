@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers): POSIX's setenv and unsetenv
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -35,6 +36,7 @@
 // it; there keys come with the window system's own facts.
 #if FL_API_VERSION < 10400 || defined(FLTK_USE_X11)
 #define MICHELSON_KEYS_FROM_X11 1
+#include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -682,7 +684,7 @@ void start_platform_bridge(const AccessibleWindow& window, void (*ready)(Accessi
         }
         held_off = false;
     }
-    if (!*wanted || view != nullptr) {
+    if (!wanted.value_or(false) || view != nullptr) {
         return;
     }
     view = &window;
