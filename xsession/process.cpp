@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -282,43 +283,48 @@ std::optional<CommandResult> run_command(const std::vector<std::string>& command
     return CommandResult{WEXITSTATUS(status), text};
 }
 
-void end_processes_naming(const std::string& text) {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0 || pid == getpid()) {
-            continue;
-        }
-        std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
-        const std::string command((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-        if (command.find(text) != std::string::npos) {
-            kill(pid, SIGTERM);
-        }
-    }
-    closedir(proc);
-}
+namespace {
 
-bool process_named(const std::string& name) {
+// Calls `visit` with each other process's id and the contents of its file
+// /proc/PID/`file`, until `visit` returns true; whether one did.
+bool any_process(const char* file, const std::function<bool(int, const std::string&)>& visit) {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) {
         return false;
     }
     bool found = false;
     while (const dirent* entry = readdir(proc)) {
-        if (std::atoi(entry->d_name) <= 0) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0 || pid == getpid()) {
             continue;
         }
-        std::ifstream file("/proc/" + std::string(entry->d_name) + "/comm");
-        std::string command;
-        std::getline(file, command);
-        found = found || command == name;
+        std::ifstream in("/proc/" + std::string(entry->d_name) + "/" + file);
+        const std::string contents((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        if (visit(pid, contents)) {
+            found = true;
+            break;
+        }
     }
     closedir(proc);
     return found;
+}
+
+} // namespace
+
+void end_processes_naming(const std::string& text) {
+    any_process("cmdline", [&](int pid, const std::string& command) {
+        if (command.find(text) != std::string::npos) {
+            kill(pid, SIGTERM);
+        }
+        return false;
+    });
+}
+
+bool process_named(const std::string& name) {
+    // The command as the kernel keeps it, with its line's end.
+    return any_process(
+        "comm", [&](int /*pid*/, const std::string& command) { return command == name + "\n"; });
 }
 
 } // namespace xsession
