@@ -599,10 +599,9 @@ class AtkBridge : public AccessibilityBridge {
 };
 
 // Whether the bridge is wanted, decided before the window is shown while
-// NO_AT_BRIDGE is still the user's own; whether we then held GTK's bridge
-// off, and the user's own value to put back.
+// NO_AT_BRIDGE is still the user's own; where it is, GTK's bridge is held
+// off until ours starts, and the user's own value is then put back.
 std::optional<bool> wanted;
-bool held_off = false;
 std::optional<std::string> users_no_at_bridge;
 
 void (*bridge_ready)(AccessibilityBridge*) = nullptr;
@@ -671,21 +670,17 @@ void prepare_platform_bridge() {
         users_no_at_bridge = value;
     }
     setenv("NO_AT_BRIDGE", "1", 1);
-    held_off = true;
 }
 
 void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*)) {
     prepare_platform_bridge();
-    if (held_off) {
-        if (users_no_at_bridge.has_value()) {
-            setenv("NO_AT_BRIDGE", users_no_at_bridge->c_str(), 1);
-        } else {
-            unsetenv("NO_AT_BRIDGE");
-        }
-        held_off = false;
-    }
     if (!wanted.value_or(false) || view != nullptr) {
         return;
+    }
+    if (users_no_at_bridge.has_value()) {
+        setenv("NO_AT_BRIDGE", users_no_at_bridge->c_str(), 1);
+    } else {
+        unsetenv("NO_AT_BRIDGE");
     }
     view = &window;
     bridge_ready = ready;
