@@ -21,12 +21,10 @@ MICHELSON_WERROR=ON scripts/build-windows.sh
 MICHELSON_WERROR=ON scripts/build-web.sh
 tests/web/install_dependencies.sh build/web/test-dependencies
 build_linux_fltk_with_gtk_decorations
-gtk_fltk_prefix=$(cd "$fltk_package/../.." && pwd)
 build_linux_fltk
 # The configurations are CMakePresets.json's, as a maintainer's IDE sees them:
 # the tested build on FLTK 1.4.5, the sanitized one on the system's FLTK.
-cmake --preset tested -DFLTK_DIR="$fltk_package" -DMICHELSON_GTK_FLTK_PREFIX="$gtk_fltk_prefix" \
-    >/dev/null
+cmake --preset tested -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset tested -j "$jobs"
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j "$jobs"
