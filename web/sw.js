@@ -8,10 +8,10 @@
 // folder's build wrote below: a changed file makes a new worker, and a
 // folder copied in part fails the install, which the next start tries
 // again. The page is required; the rest (the manifest, the icons, the
-// classroom guide) the app can do without, so a server that refuses one of them does not keep it
-// from working offline. A response that came through a redirect (a host's
-// "clean URLs") is stored as a plain response, since a browser refuses a
-// redirected one for a navigation. Only the app's own files and its own
+// classroom guide) the app can do without, so a server that refuses one of
+// them does not keep it from working offline. A response that came through
+// a redirect (a host's "clean URLs") is stored as a plain response, since a
+// browser refuses a redirected one for a navigation. Only the app's own files and its own
 // address are answered here: anything else in the folder (a teacher's
 // worksheet, another page) goes to the network as if there were no worker.
 'use strict';

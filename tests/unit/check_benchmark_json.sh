@@ -2,7 +2,7 @@
 # fringe_benchmark honours --benchmark_format=json and --benchmark_out: both
 # outputs are JSON with the benchmark's runs, and the ratios stay off
 # standard output.
-#   check_json_output.sh FRINGE_BENCHMARK
+#   check_benchmark_json.sh FRINGE_BENCHMARK
 set -euo pipefail
 benchmark=$1
 scratch=$(mktemp -d)

@@ -142,31 +142,30 @@ double contrast(double nm_a, double nm_b, double reading) {
 // micrometre, then to a tenth around each.
 std::vector<double> vanishing_readings(double nm_a, double nm_b) {
     const double end = CONTROLS.micrometer.maximum;
-    const auto better = [](double a, double b) { return a < b; };
     std::vector<double> coarse;
     for (double m = 0; m <= end; m += 1) {
         coarse.push_back(contrast(nm_a, nm_b, m));
     }
-    // An extreme of its neighbourhood, a sixth of the way to the next on
+    // The least of its neighbourhood, a sixth of the way to the next on
     // either side; not at the ends of the range, where the contrast runs on.
     constexpr int REACH = 250;
     std::vector<double> found;
     for (int i = REACH; i + REACH < static_cast<int>(coarse.size()); ++i) {
-        bool extreme = true;
+        bool least = true;
         for (int j = i - REACH; j <= i + REACH; ++j) {
-            if (better(coarse[j], coarse[i]) || (j < i && coarse[j] == coarse[i])) {
-                extreme = false;
+            if (coarse[j] < coarse[i] || (j < i && coarse[j] == coarse[i])) {
+                least = false;
                 break;
             }
         }
-        if (!extreme) {
+        if (!least) {
             continue;
         }
         double best = i;
         double best_value = coarse[i];
         for (double m = i - 1.0; m <= i + 1.0; m += 0.1) {
             const double value = contrast(nm_a, nm_b, m);
-            if (m >= 0 && better(value, best_value)) {
+            if (m >= 0 && value < best_value) {
                 best = m;
                 best_value = value;
             }
