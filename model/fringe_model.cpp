@@ -31,11 +31,17 @@ struct Frame {
     double red_b, green_b, blue_b;
 };
 
-Frame make_frame(const FringeSettings& settings) {
+// The wavelengths and the path, which every point needs.
+Frame make_path(const FringeSettings& settings) {
     Frame frame{};
     frame.wavelength_a_nm = settings.wavelength_a_nm;
     frame.wavelength_b_nm = settings.wavelength_b_nm;
     frame.path_m = MICROMETER_GAIN * settings.micrometer_reading + ARM_OFFSET;
+    return frame;
+}
+
+Frame make_frame(const FringeSettings& settings) {
+    Frame frame = make_path(settings);
     wavelength_to_rgb(frame.wavelength_a_nm, frame.red_a, frame.green_a, frame.blue_a);
     wavelength_to_rgb(frame.wavelength_b_nm, frame.red_b, frame.green_b, frame.blue_b);
     return frame;
@@ -93,6 +99,14 @@ std::uint64_t distance_key(int column, int row, int width, int height) {
 }
 
 } // namespace
+
+SourceIntensities source_intensities(const FringeSettings& settings, double dx, double dy) {
+    const Frame frame = make_path(settings);
+    double cos_a = 0;
+    double cos_b = 0;
+    source_cosines(frame, inverse_obliquity(dx, dy * dy), cos_a, cos_b);
+    return {(cos_a + 1) * 0.25, (cos_b + 1) * 0.25};
+}
 
 void render_fringes_reference(const FringeSettings& settings, unsigned char* pixels, int width,
                               int height) {

@@ -23,6 +23,16 @@ struct FringeSettings {
     double micrometer_reading;
 };
 
+// How bright each source is at a point dx, dy pixels from the pattern's
+// centre, each (1 + cos(phase)) / 4, from 0 to 0.5: the two-beam
+// interference that every pixel is drawn from, by the very same double
+// operations. What the image shows in words and in sound is taken from it.
+struct SourceIntensities {
+    double a;
+    double b;
+};
+SourceIntensities source_intensities(const FringeSettings& settings, double dx, double dy);
+
 // The fringe image evaluated pixel by pixel, straight from the formula. This
 // is the reference that FringeRenderer must match byte for byte. Writes
 // width*height pixels, row by row, into `pixels`; writes nothing when either

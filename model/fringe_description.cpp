@@ -1,0 +1,214 @@
+#include "fringe_description.h"
+
+#include "wavelength_colour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The bands of the visible spectrum as the CRC Handbook of Fundamental
+// Spectroscopic Correlation Charts (Bruno and Svoronos, 2005) gives them:
+// violet 380-450, blue 450-485, cyan 485-500, green 500-565, yellow 565-590,
+// orange 590-625 and red 625-750 nm; red runs on to the sliders' end at
+// 780. A shared edge belongs to the longer band, so 450.0 is blue and
+// 590.0 orange, and the sodium lines, 589.0 and 589.6, are both yellow.
+struct Band {
+    double from_nm;
+    const char* name;
+};
+constexpr Band BANDS[] = {{380, "violeta"}, {450, "azul"},    {485, "ciano"},   {500, "verde"},
+                          {565, "amarelo"}, {590, "laranja"}, {625, "vermelho"}};
+constexpr double VISIBLE_END_NM = 780;
+
+// A fringe system is sharp from this contrast on, and barely seen below
+// the next; its rings are not counted then.
+constexpr int SHARP_PERCENT = 50;
+constexpr int FAINT_PERCENT = 15;
+
+// A value's place in the range [least, most] that the image shows.
+CentreShade shade(double value, double least, double most) {
+    if (!(most > least)) {
+        return CentreShade::Between;
+    }
+    const double place = (value - least) / (most - least);
+    if (place >= 0.75) {
+        return CentreShade::Bright;
+    }
+    return place <= 0.25 ? CentreShade::Dark : CentreShade::Between;
+}
+
+// The least and greatest of a brightness over every distance from the centre
+// that the image holds: those of its upper left quarter, which the rest
+// mirrors.
+struct Range {
+    double least = INFINITY;
+    double most = -INFINITY;
+    void add(double value) {
+        least = std::min(least, value);
+        most = std::max(most, value);
+    }
+};
+
+// Colour-weighted brightness of the two sources, as red + green + blue.
+struct Weights {
+    double a;
+    double b;
+};
+
+Weights weights(const FringeSettings& settings) {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    wavelength_to_rgb(settings.wavelength_a_nm, red, green, blue);
+    const double a = red + green + blue;
+    wavelength_to_rgb(settings.wavelength_b_nm, red, green, blue);
+    return {a, red + green + blue};
+}
+
+struct Ranges {
+    Range both; // the image's brightness
+    Range a;    // each source's own
+    Range b;
+};
+
+Ranges image_ranges(const FringeSettings& settings, int side) {
+    const Weights w = weights(settings);
+    Ranges ranges;
+    for (int row = 0; row <= side / 2; ++row) {
+        for (int column = 0; column <= side / 2; ++column) {
+            const SourceIntensities i =
+                source_intensities(settings, column - 0.5 * side, row - 0.5 * side);
+            ranges.both.add(i.a * w.a + i.b * w.b);
+            ranges.a.add(i.a);
+            ranges.b.add(i.b);
+        }
+    }
+    return ranges;
+}
+
+// Dark rings along the middle row from the centre to the right edge: the
+// samples darker than the one before and no lighter than the one after,
+// the centre itself excepted; the pixel beyond the edge tells whether the
+// last one is such a ring.
+template <typename Brightness> int dark_rings(int side, Brightness brightness) {
+    std::vector<double> row;
+    for (int column = side / 2; column <= side; ++column) {
+        row.push_back(brightness(column - 0.5 * side));
+    }
+    int rings = 0;
+    for (std::size_t k = 1; k + 1 < row.size(); ++k) {
+        if (row[k] < row[k - 1] && row[k] <= row[k + 1]) {
+            ++rings;
+        }
+    }
+    return rings;
+}
+
+double contrast_of(const Range& range) {
+    const double sum = range.most + range.least;
+    return sum > 0 ? (range.most - range.least) / sum : 0.0;
+}
+
+const char* shade_text(CentreShade shade) {
+    switch (shade) {
+    case CentreShade::Bright:
+        return "claro";
+    case CentreShade::Dark:
+        return "escuro";
+    default:
+        return "entre claro e escuro";
+    }
+}
+
+std::string rings_text(int rings) {
+    const char* const to_edge = " do centro à borda direita";
+    if (rings == 0) {
+        return std::string("nenhum anel escuro") + to_edge;
+    }
+    return std::to_string(rings) + (rings == 1 ? " anel escuro" : " anéis escuros") + to_edge;
+}
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+} // namespace
+
+const char* colour_name(double wavelength_nm) {
+    if (!(wavelength_nm >= BANDS[0].from_nm && wavelength_nm <= VISIBLE_END_NM)) {
+        return "";
+    }
+    const char* name = BANDS[0].name;
+    for (const Band& band : BANDS) {
+        if (wavelength_nm >= band.from_nm) {
+            name = band.name;
+        }
+    }
+    return name;
+}
+
+double fringe_contrast(const FringeSettings& settings, int side) {
+    return contrast_of(image_ranges(settings, side).both);
+}
+
+FringeDescription describe_fringes(const FringeSettings& settings, int side) {
+    const Ranges ranges = image_ranges(settings, side);
+    const Weights w = weights(settings);
+    const SourceIntensities centre = source_intensities(settings, 0, 0);
+    FringeDescription description{};
+    description.contrast_percent = static_cast<int>(std::lround(100 * contrast_of(ranges.both)));
+    const char* colour_a = colour_name(settings.wavelength_a_nm);
+    const char* colour_b = colour_name(settings.wavelength_b_nm);
+    description.one_colour = std::string(colour_a) == colour_b;
+    if (description.one_colour) {
+        description.system = {
+            colour_a, shade(centre.a * w.a + centre.b * w.b, ranges.both.least, ranges.both.most),
+            dark_rings(side, [&](double dx) {
+                const SourceIntensities i = source_intensities(settings, dx, 0);
+                return i.a * w.a + i.b * w.b;
+            })};
+        return description;
+    }
+    description.system = {
+        colour_a, shade(centre.a, ranges.a.least, ranges.a.most),
+        dark_rings(side, [&](double dx) { return source_intensities(settings, dx, 0).a; })};
+    description.source_b = {
+        colour_b, shade(centre.b, ranges.b.least, ranges.b.most),
+        dark_rings(side, [&](double dx) { return source_intensities(settings, dx, 0).b; })};
+    return description;
+}
+
+std::string description_text(const FringeDescription& description) {
+    const int contrast = description.contrast_percent;
+    const bool faint = contrast < FAINT_PERCENT;
+    std::string sharpness = "Franjas nítidas";
+    if (faint) {
+        sharpness = "Franjas quase apagadas";
+    } else if (contrast < SHARP_PERCENT) {
+        sharpness = "Franjas fracas";
+    }
+    sharpness += ", contraste " + std::to_string(contrast) + " %.";
+    if (description.one_colour) {
+        const FringeSystem& system = description.system;
+        std::string text = std::string("As duas fontes em ") + system.colour + ". Centro " +
+                           shade_text(system.centre) + ". " + sharpness;
+        if (!faint) {
+            text += " " + capitalised(rings_text(system.dark_rings)) + ".";
+        }
+        return text;
+    }
+    std::string text;
+    const FringeSystem* sources[] = {&description.system, &description.source_b};
+    const char* const names[] = {"A", "B"};
+    for (int i = 0; i < 2; ++i) {
+        text += std::string("Fonte ") + names[i] + " em " + sources[i]->colour + ": centro " +
+                shade_text(sources[i]->centre) + ", " + rings_text(sources[i]->dark_rings) + ". ";
+    }
+    return text + sharpness;
+}

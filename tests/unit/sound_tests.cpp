@@ -1,0 +1,261 @@
+// The image as sound, measured from the samples themselves: one swell of
+// loudness per fringe while the motor turns, none where the sodium lines'
+// fringes vanish, blue higher than red, and nothing that clicks, across
+// motor steps, changes of colour and the edges of the blocks that the sound
+// server asks for. The fringes are counted by a computation of their own.
+
+#include "controls.h"
+#include "fringe_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
+constexpr double STEP = CONTROLS.motor.step;
+constexpr double PERIOD = CONTROLS.motor.period_seconds;
+constexpr double RATE = 48000;
+constexpr double PI = 3.14159265358979323846;
+const auto TICK = static_cast<std::size_t>(RATE * PERIOD);
+
+// Brightness of both sources at the centre, 0 to 1: each (1 + cos) / 4 of
+// the round-trip phase 4 pi d / lambda.
+double centre_brightness(double nm_a, double nm_b, double reading) {
+    const double d_nm = (0.2 - 1.9768451700374246e-7 * reading) * 1e9;
+    return (2 + std::cos(4 * PI * d_nm / nm_a) + std::cos(4 * PI * d_nm / nm_b)) / 4;
+}
+
+// Fringes that pass the centre while the reading goes from `from` to `to`:
+// the dark centres on the way, found in steps far finer than a fringe.
+int fringes_passing(double nm_a, double nm_b, double from, double to) {
+    int dark = 0;
+    double before = centre_brightness(nm_a, nm_b, from);
+    double now = centre_brightness(nm_a, nm_b, from + 0.001);
+    for (double m = from + 0.002; m <= to; m += 0.001) {
+        const double next = centre_brightness(nm_a, nm_b, m);
+        if (now < before && now <= next) {
+            ++dark;
+        }
+        before = now;
+        now = next;
+    }
+    return dark;
+}
+
+// The sound while the motor turns `ticks` steps from `start`, a step every
+// period, as the program hands each new reading to the synthesizer.
+std::vector<float> motor_sound(double nm_a, double nm_b, double start, int ticks) {
+    FringeSound sound(RATE, PERIOD);
+    std::vector<float> samples(TICK * static_cast<std::size_t>(ticks));
+    double reading = start;
+    for (int tick = 0; tick < ticks; ++tick) {
+        sound.follow({nm_a, nm_b, reading});
+        sound.render(&samples[TICK * static_cast<std::size_t>(tick)], TICK);
+        reading += STEP;
+    }
+    return samples;
+}
+
+// Loudness every 10 ms: the root mean square of each stretch.
+std::vector<double> envelope(const std::vector<float>& samples) {
+    const std::size_t window = static_cast<std::size_t>(RATE / 100);
+    std::vector<double> loudness;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        loudness.push_back(std::sqrt(sum / window));
+    }
+    return loudness;
+}
+
+// Swells of loudness: each fall to the lower third of the range after a
+// rise to the upper third.
+int pulses(const std::vector<double>& loudness) {
+    const auto [least, most] = std::minmax_element(loudness.begin(), loudness.end());
+    const double low = *least + (*most - *least) / 3;
+    const double high = *most - (*most - *least) / 3;
+    int count = 0;
+    bool up = loudness.front() > low;
+    for (const double l : loudness) {
+        if (up && l < low) {
+            ++count;
+            up = false;
+        } else if (!up && l > high) {
+            up = true;
+        }
+    }
+    return count;
+}
+
+// How deeply the loudness swells: (loudest - quietest) / (loudest +
+// quietest), leaving out the first tick, where the tone fades in.
+double depth(const std::vector<double>& loudness) {
+    const auto [least, most] = std::minmax_element(loudness.begin() + 10, loudness.end());
+    return (*most - *least) / (*most + *least);
+}
+
+// Strength of the frequency `hz` in the samples.
+double strength(const std::vector<float>& samples, double hz) {
+    std::complex<double> sum = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum += double(samples[i]) * std::polar(1.0, -2 * PI * hz * double(i) / RATE);
+    }
+    return std::abs(sum) / double(samples.size());
+}
+
+TEST(FringeSound, SwellsOncePerFringeWhileTheMotorTurns) {
+    // About 40 fringes of the sodium light: 466 steps of the motor.
+    const int ticks = 466;
+    const int expected = fringes_passing(A0, B0, 0, ticks * STEP);
+    ASSERT_GE(expected, 39);
+    ASSERT_LE(expected, 41);
+    const int heard = pulses(envelope(motor_sound(A0, B0, 0, ticks)));
+    EXPECT_NEAR(heard, expected, 1);
+}
+
+TEST(FringeSound, FadesWhereTheSodiumFringesVanish) {
+    // The two lines' phases at the centre differ by an odd multiple of pi
+    // there; the one nearest 868 um of reading.
+    const auto difference = [](double m) {
+        const double d_nm = (0.2 - 1.9768451700374246e-7 * m) * 1e9;
+        return 4 * PI * d_nm * (1 / A0 - 1 / B0);
+    };
+    double vanishing = 868;
+    for (double m = 800; m < 940; m += 0.01) {
+        const auto off = [&](double x) {
+            return std::abs(std::remainder(difference(x) - PI, 2 * PI));
+        };
+        if (off(m) < off(vanishing)) {
+            vanishing = m;
+        }
+    }
+    // Three fringes, about 35 steps, around each reading.
+    const double at_start = depth(envelope(motor_sound(A0, B0, 0, 35)));
+    const double at_vanishing = depth(envelope(motor_sound(A0, B0, vanishing - 17 * STEP, 35)));
+    RecordProperty("depth_at_start", std::to_string(at_start));
+    RecordProperty("depth_at_vanishing", std::to_string(at_vanishing));
+    EXPECT_GT(at_start, 0.5);
+    EXPECT_LE(at_vanishing, at_start / 10);
+}
+
+TEST(FringeSound, BlueSoundsAboveRedAndTheSodiumLinesAsOneTone) {
+    // A reading where both 450 and 650 nm are bright at the centre.
+    double both_bright = 0;
+    while (centre_brightness(450, 450, both_bright) < 0.8 ||
+           centre_brightness(650, 650, both_bright) < 0.8) {
+        both_bright += 0.01;
+    }
+    const auto steady = [&](double nm_a, double nm_b) {
+        FringeSound sound(RATE, PERIOD);
+        sound.follow({nm_a, nm_b, both_bright});
+        std::vector<float> samples(static_cast<std::size_t>(RATE));
+        sound.render(samples.data(), samples.size()); // fades in
+        sound.render(samples.data(), samples.size());
+        return samples;
+    };
+    // The strongest frequencies, to a hertz, between the lowest and the
+    // highest pitch.
+    const auto peaks = [](const std::vector<float>& samples) {
+        std::vector<std::pair<double, double>> found; // strength, hz
+        for (double hz = 200; hz <= 900; hz += 1) {
+            found.emplace_back(strength(samples, hz), hz);
+        }
+        std::sort(found.rbegin(), found.rend());
+        return found;
+    };
+    const std::vector<float> two = steady(450, 650);
+    const auto two_peaks = peaks(two);
+    const double a_hz = semitone_hz(pitch_semitone(450));
+    const double b_hz = semitone_hz(pitch_semitone(650));
+    EXPECT_GT(a_hz, b_hz * 1.5) << "blue is well above red";
+    // The two strongest lie at the two pitches, each at least five times
+    // the strength of anything a few hertz off them.
+    for (const double hz : {a_hz, b_hz}) {
+        EXPECT_TRUE(std::any_of(two_peaks.begin(), two_peaks.begin() + 2,
+                                [&](const auto& p) { return std::abs(p.second - hz) <= 1; }))
+            << hz << " Hz is not among the two strongest";
+        EXPECT_GT(strength(two, hz), 5 * strength(two, hz + 8));
+    }
+    // The sodium lines are one pitch, whose loudness is their sum: no beat.
+    EXPECT_EQ(pitch_semitone(A0), pitch_semitone(B0));
+    const SoundTones sodium = sound_tones({A0, B0, 0});
+    ASSERT_EQ(sodium.count, 1);
+    EXPECT_NEAR(sodium.tones[0].level, centre_brightness(A0, B0, 0), 1e-9);
+    // Steady but for the windows' parts of a cycle.
+    const std::vector<double> steady_sodium = envelope(steady(A0, B0));
+    EXPECT_LT(depth(steady_sodium), 0.03) << "a steady reading sounds steady";
+    // Wavelengths the sliders cannot reach sound nothing.
+    EXPECT_EQ(sound_tones({379.9, 780.1, 0}).count, 0);
+}
+
+TEST(FringeSound, NothingClicksAcrossStepsChangesOfColourAndBlockEdges) {
+    // Settings changed every 100 ms: motor steps, then a new colour for A,
+    // then both at once.
+    std::vector<FringeSettings> changes;
+    double reading = 0;
+    for (int i = 0; i < 20; ++i, reading += STEP) {
+        changes.push_back({A0, B0, reading});
+    }
+    for (const double nm : {450.0, 451.0, 650.0, 380.0, 780.0}) {
+        changes.push_back({nm, B0, reading});
+    }
+    changes.push_back({632.8, 543.5, 1464.0});
+    changes.push_back({A0, B0, 0});
+    const auto render = [&](const std::vector<std::size_t>& blocks) {
+        FringeSound sound(RATE, PERIOD);
+        std::vector<float> samples;
+        std::size_t block = 0;
+        for (const FringeSettings& settings : changes) {
+            sound.follow(settings);
+            for (std::size_t left = TICK; left > 0;) {
+                const std::size_t n = std::min(left, blocks[block++ % blocks.size()]);
+                samples.resize(samples.size() + n);
+                sound.render(&samples[samples.size() - n], n);
+                left -= n;
+            }
+        }
+        return samples;
+    };
+    const std::vector<float> whole = render({TICK});
+    std::mt19937 random(7);
+    std::vector<std::size_t> odd_blocks;
+    for (int i = 0; i < 50; ++i) {
+        odd_blocks.push_back(std::uniform_int_distribution<std::size_t>(1, 1500)(random));
+    }
+    EXPECT_EQ(render(odd_blocks), whole) << "the blocks' edges change the sound";
+    // No sample jumps by more than the steepest of the tones can rise, a
+    // sine at the highest pitch and full loudness.
+    const double steepest = 2 * PI * semitone_hz(24) / RATE * FringeSound::GAIN * 2;
+    double largest = 0;
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        largest = std::max(largest, double(std::abs(whole[i] - whole[i - 1])));
+    }
+    EXPECT_LE(largest, steepest);
+    EXPECT_GT(largest, steepest / 10) << "the test heard nothing";
+}
+
+TEST(FringeSound, FadesOutToSilenceAndStops) {
+    FringeSound sound(RATE, PERIOD);
+    EXPECT_TRUE(sound.silent());
+    sound.follow({A0, B0, 0});
+    std::vector<float> samples(TICK * 2);
+    sound.render(samples.data(), samples.size());
+    EXPECT_FALSE(sound.silent());
+    sound.fade_out();
+    sound.render(samples.data(), TICK);
+    EXPECT_TRUE(sound.silent());
+    EXPECT_EQ(samples[TICK - 1], 0.0F);
+    // The fade is gentle: the last sample before silence is near it.
+    EXPECT_LT(std::abs(samples[TICK - 2]), 0.001);
+}
+
+} // namespace
