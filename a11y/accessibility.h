@@ -5,6 +5,10 @@
 // on Linux, MSAA on Windows). Where none runs, every call here does nothing
 // and costs nothing.
 
+#include "controls.h"
+
+#include <string>
+
 class Fl_Button;
 class Fl_Value_Slider;
 class Fl_Widget;
@@ -13,7 +17,8 @@ class Fl_Window;
 // The window's controls, in the order that assistive technology lists them.
 struct AccessibleWidgets {
     Fl_Window* window;
-    Fl_Value_Slider* sliders[3]; // wavelength A, wavelength B, micrometer
+    // In the table's order.
+    Fl_Value_Slider* sliders[CONTROLS.sliders().size()];
     Fl_Button* motor;
     Fl_Widget* image;
     // Whether the motor is switched on: what the Motor button says.
@@ -32,7 +37,12 @@ void start_accessibility(const AccessibleWidgets& widgets);
 
 // Who changed a slider's value: a user (by hand, or through assistive
 // technology), told at once; or the motor, told at most about once a second.
+// The image's description is told once the image has settled.
 enum class ChangedBy : unsigned char { User, Motor };
 void announce_value_change(const Fl_Widget* slider, ChangedBy by);
 // The Motor was switched on or off.
 void announce_motor_switch();
+// Says what the image shows now, at once.
+void announce_image_description();
+// Says `text` at once, whatever has the focus.
+void announce(const std::string& text);

@@ -1,7 +1,7 @@
 #include "accessible_window.h"
 
-#include "accessibility.h"
 #include "controls.h"
+#include "fringe_description.h"
 #include "window_layout.h"
 
 #include <FL/Enumerations.H>
@@ -11,10 +11,8 @@
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <string>
 
 namespace {
@@ -22,6 +20,7 @@ namespace {
 constexpr auto SLIDER_CONTROLS = CONTROLS.sliders();
 const LayoutBox* const CHILD_BOXES[CHILD_COUNT] = {
     &LAYOUT.wavelength_a, &LAYOUT.wavelength_b, &LAYOUT.micrometer, &LAYOUT.motor, &LAYOUT.display};
+static_assert(CHILD_COUNT == 5, "a place in the layout for every child");
 
 float window_scale(Fl_Window* window) {
 #if FL_API_VERSION >= 10400
@@ -33,18 +32,12 @@ float window_scale(Fl_Window* window) {
 #endif
 }
 
-// The toolkit puts its focus into a window when the window system gives it
-// the keyboard, and takes it out when it takes the keyboard away.
+} // namespace
+
 bool toolkit_focus_in(const Fl_Window* window) {
     const Fl_Widget* focused = Fl::focus();
     return focused != nullptr && (focused == window || focused->window() == window);
 }
-
-// After a change that no event of the toolkit brought (an assistive
-// technology's request): tells of a focus that moved.
-void follow_focus();
-
-} // namespace
 
 AccessibleWindow::AccessibleWindow(const AccessibleWidgets& widgets)
     : widgets_(widgets), active_(toolkit_focus_in(widgets.window)) {}
@@ -116,6 +109,21 @@ double AccessibleWindow::step(int node) const {
     return is_slider(node) ? widgets_.sliders[node]->step() : 0;
 }
 
+std::string AccessibleWindow::description(int node) const {
+    if (node == WINDOW_NODE) {
+        return keys_hint(CONTROLS.listening);
+    }
+    if (node != IMAGE_CHILD) {
+        return {};
+    }
+    const auto reading = [this](const SliderControl& control) {
+        return widgets_.sliders[CONTROLS.slider_index(control)]->value();
+    };
+    const FringeSettings settings{reading(CONTROLS.wavelength_a), reading(CONTROLS.wavelength_b),
+                                  reading(CONTROLS.micrometer)};
+    return description_text(describe_fringes(settings, LAYOUT.display.w));
+}
+
 std::string AccessibleWindow::value_text(int node) const {
     if (!is_slider(node)) {
         return {};
@@ -123,7 +131,7 @@ std::string AccessibleWindow::value_text(int node) const {
     // The toolkit's own formatting, which the read-out shows.
     char text[128];
     widgets_.sliders[node]->format(text);
-    return text;
+    return spoken_value(text, *SLIDER_CONTROLS[static_cast<std::size_t>(node)]);
 }
 
 bool AccessibleWindow::set_value(int node, double wanted) const {
@@ -153,7 +161,9 @@ bool AccessibleWindow::focus(int node) const {
         return false;
     }
     const bool taken = widget(node)->take_focus() != 0;
-    follow_focus();
+    if (focus_listener_ != nullptr) {
+        focus_listener_();
+    }
     return taken;
 }
 
@@ -179,131 +189,4 @@ int AccessibleWindow::child_at(int x, int y) const {
         }
     }
     return WINDOW_NODE;
-}
-
-double ValueThrottle::wait(Clock::time_point now) const {
-    if (pending_) {
-        return -1;
-    }
-    if (!told_before_ || now - last_told_ >= interval_) {
-        return 0;
-    }
-    return std::chrono::duration<double>(last_told_ + interval_ - now).count();
-}
-
-void ValueThrottle::told(Clock::time_point now) {
-    last_told_ = now;
-    told_before_ = true;
-    pending_ = false;
-}
-
-// The window offered to assistive technology, and where its changes go.
-namespace {
-
-struct Started {
-    explicit Started(const AccessibleWidgets& widgets) : window(widgets) {}
-    AccessibleWindow window;
-    std::unique_ptr<AccessibilityBridge> bridge;
-    ValueThrottle motor_values{std::chrono::seconds(1)};
-    int focused = WINDOW_NODE;
-    bool active = false;
-    Fl_Event_Dispatch earlier_dispatch = nullptr;
-};
-
-Started* started = nullptr;
-
-void tell_value(int node) {
-    started->motor_values.told(ValueThrottle::Clock::now());
-    started->bridge->value_changed(node);
-}
-
-void tell_motor_value(void* /*data*/) { tell_value(MICROMETER_CHILD); }
-
-// Focus and activation, after every event the toolkit has handled: the
-// toolkit itself tells no one when they move.
-void follow_focus() {
-    if (started == nullptr) {
-        return;
-    }
-    const bool active = started->window.active();
-    if (active != started->active) {
-        started->active = active;
-        started->bridge->activation_changed(active);
-    }
-    const int focused = started->window.focused();
-    if (focused != started->focused) {
-        started->focused = focused;
-        started->bridge->focus_moved(focused);
-    }
-}
-
-int dispatch(int event, Fl_Window* window) {
-    // A screen reader hears every key first, and keeps its own commands.
-    if ((event == FL_KEYDOWN || event == FL_KEYUP) && started->bridge->key_taken(event)) {
-        return 1;
-    }
-    if ((event == FL_FOCUS || event == FL_UNFOCUS) && window == started->window.window()) {
-        started->window.window_focus_changed(event == FL_FOCUS);
-    }
-    const int handled = started->earlier_dispatch != nullptr
-                            ? started->earlier_dispatch(event, window)
-                            : Fl::handle_(event, window);
-    follow_focus();
-    return handled;
-}
-
-} // namespace
-
-void prepare_accessibility() { prepare_platform_bridge(); }
-
-void start_accessibility(const AccessibleWidgets& widgets) {
-    static Started* starting = nullptr;
-    if (starting != nullptr) {
-        return;
-    }
-    // Kept until the process ends, as the window is: the bridge may come
-    // at any time.
-    starting = new Started(widgets);
-    // The bridge is handed over to be owned here, so it cannot be const.
-    // cppcheck-suppress constParameterPointer
-    start_platform_bridge(starting->window, [](AccessibilityBridge* bridge) {
-        if (bridge == nullptr || started != nullptr) {
-            return;
-        }
-        starting->bridge.reset(bridge);
-        // The window may have had the keyboard since before the bridge.
-        starting->window.window_focus_changed(toolkit_focus_in(starting->window.window()));
-        started = starting;
-        started->earlier_dispatch = Fl::event_dispatch();
-        Fl::event_dispatch(dispatch);
-        follow_focus();
-    });
-}
-
-void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
-    if (started == nullptr) {
-        return;
-    }
-    const int node = started->window.node_of(slider);
-    if (!AccessibleWindow::is_slider(node)) {
-        return;
-    }
-    ValueThrottle& throttle = started->motor_values;
-    if (by == ChangedBy::User || node != MICROMETER_CHILD) {
-        tell_value(node);
-        return;
-    }
-    const double wait = throttle.wait(ValueThrottle::Clock::now());
-    if (wait == 0) {
-        tell_value(node);
-    } else if (wait > 0) {
-        throttle.scheduled();
-        Fl::add_timeout(wait, tell_motor_value);
-    }
-}
-
-void announce_motor_switch() {
-    if (started != nullptr) {
-        started->bridge->state_changed(MOTOR_CHILD);
-    }
 }

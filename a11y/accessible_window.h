@@ -1,24 +1,28 @@
 #pragma once
 
-// The window as assistive technology sees it, whatever the platform: five
-// children under the window (three sliders, the Motor, the image), each with
-// a role, a name and a place, and for the sliders and the Motor their value
-// or state and what can be done to them. The platform bridges (AT-SPI,
-// MSAA) translate this; the texts come from the table of controls.
+// The window as assistive technology sees it, whatever the platform: its
+// children under the window (the sliders, the Motor, the image), each with
+// a role, a name, a description and a place, and for the sliders and the
+// Motor their value or state and what can be done to them. The platform
+// bridges (AT-SPI, MSAA) translate this; the texts come from the table of
+// controls and the model. It tells no one of changes: the session does.
 
 #include "accessibility.h"
+#include "controls.h"
 
-#include <chrono>
 #include <string>
 
 enum class AccessibleRole : unsigned char { Window, Slider, ToggleButton, Image };
 
-// The window itself, then its children by index.
+// The window itself, then its children by index: the sliders in the
+// table's order, the Motor, the image.
 constexpr int WINDOW_NODE = -1;
-constexpr int CHILD_COUNT = 5;
-constexpr int MICROMETER_CHILD = 2;
-constexpr int MOTOR_CHILD = 3;
-constexpr int IMAGE_CHILD = 4;
+constexpr int SLIDER_COUNT = static_cast<int>(CONTROLS.sliders().size());
+constexpr int MOTOR_CHILD = SLIDER_COUNT;
+constexpr int IMAGE_CHILD = MOTOR_CHILD + 1;
+constexpr int CHILD_COUNT = IMAGE_CHILD + 1;
+// The slider that the motor turns.
+constexpr int MICROMETER_CHILD = CONTROLS.slider_index(CONTROLS.micrometer);
 
 struct AccessibleBounds {
     int x, y, w, h; // device pixels
@@ -33,16 +37,21 @@ class AccessibleWindow {
     [[nodiscard]] Fl_Window* window() const { return widgets_.window; }
     [[nodiscard]] static AccessibleRole role(int node);
     [[nodiscard]] static const char* name(int node);
+    // What a screen reader may say after the name: for the window, the keys
+    // that describe the image and switch its sound; for the image, what it
+    // shows now; nothing for the others.
+    [[nodiscard]] std::string description(int node) const;
     // The child that shows `widget`, or WINDOW_NODE.
     [[nodiscard]] int node_of(const Fl_Widget* target) const;
 
-    [[nodiscard]] static bool is_slider(int node) { return node >= 0 && node < MOTOR_CHILD; }
+    [[nodiscard]] static bool is_slider(int node) { return node >= 0 && node < SLIDER_COUNT; }
     [[nodiscard]] double value(int node) const;
     [[nodiscard]] double minimum(int node) const;
     [[nodiscard]] double maximum(int node) const;
     [[nodiscard]] double step(int node) const;
-    // As the slider's read-out shows it: one decimal, also past the end of
-    // the scale, where the motor may carry the micrometer.
+    // As the slider's read-out shows it, with one decimal also past the end
+    // of the scale, where the motor may carry the micrometer; then the
+    // unit: "589.0 nm".
     [[nodiscard]] std::string value_text(int node) const;
     // Sets a slider as a user's change does: rounded to its step and kept
     // within its range; a change redraws the image and is told. False for a
@@ -55,8 +64,10 @@ class AccessibleWindow {
 
     // Gives a slider or the Motor the keyboard focus; false for the others,
     // and while the window does not have the keyboard, as a native control
-    // refuses it then.
+    // refuses it then. Calls the focus listener after the attempt, since
+    // no event of the toolkit tells of it.
     [[nodiscard]] bool focus(int node) const;
+    void on_focus_request(void (*listener)()) { focus_listener_ = listener; }
     // The child that has the keyboard focus, WINDOW_NODE when none has or
     // the window is not active.
     [[nodiscard]] int focused() const;
@@ -77,47 +88,10 @@ class AccessibleWindow {
 
     AccessibleWidgets widgets_;
     bool active_;
+    void (*focus_listener_)() = nullptr;
 };
 
-// What a platform bridge is told, after the change.
-class AccessibilityBridge {
-  public:
-    virtual ~AccessibilityBridge() = default;
-    virtual void focus_moved(int node) = 0;
-    virtual void value_changed(int node) = 0;
-    virtual void state_changed(int node) = 0;
-    virtual void activation_changed(bool active) = 0;
-    // A key press or release (FL_KEYDOWN, FL_KEYUP) before the window
-    // handles it: true where assistive technology took it for itself.
-    virtual bool key_taken(int /*event*/) { return false; }
-};
-
-// The platform's side. Prepared before the window is shown; started once it
-// is, for `window`, which lives as long as the program. `ready` is called
-// with the bridge once assistive technology can reach the window: at once,
-// later (when the bus answers), or never (no bus, a build without one).
-void prepare_platform_bridge();
-void start_platform_bridge(const AccessibleWindow& window, void (*ready)(AccessibilityBridge*));
-
-// When the values that the motor sets may be told: at once when the last
-// value was told an interval ago or more, otherwise once at the end of the
-// interval, for all the changes meanwhile. Any value told counts.
-class ValueThrottle {
-  public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit ValueThrottle(Clock::duration interval) : interval_(interval) {}
-
-    // Seconds until a change may be told: 0 for now; negative when one is
-    // already due for later, which will tell this change too.
-    [[nodiscard]] double wait(Clock::time_point now) const;
-    void told(Clock::time_point now);
-    void scheduled() { pending_ = true; }
-    [[nodiscard]] bool pending() const { return pending_; }
-
-  private:
-    Clock::duration interval_;
-    Clock::time_point last_told_;
-    bool told_before_ = false;
-    bool pending_ = false;
-};
+// Whether the toolkit's focus is in `window`: it puts it there when the
+// window system gives the window the keyboard, and takes it out when it
+// takes the keyboard away.
+bool toolkit_focus_in(const Fl_Window* window);

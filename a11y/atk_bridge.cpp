@@ -8,6 +8,7 @@
 
 #include "accessible_window.h"
 #include "glib_in_fltk.h"
+#include "platform_bridge.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -24,8 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdlib.h> // NOLINT(modernize-deprecated-headers): POSIX's setenv and unsetenv
 #include <string>
 #include <sys/stat.h>
@@ -82,6 +85,40 @@ AtkObject* object_of(int node) {
 const gchar* node_name(AtkObject* object) {
     const int node = node_of(object);
     return AccessibleWindow::name(node == APPLICATION_NODE ? WINDOW_NODE : node);
+}
+
+// A description that the window speaks through once, where the reader does
+// not listen for announcements: on this node, until it has been told.
+int speaking_node = APPLICATION_NODE;
+std::string speaking_text;
+
+// Empty, not null, where there is none: the bridge then tells readers that
+// the description is empty, not that it is unchanged.
+const gchar* node_description(AtkObject* object) {
+    const int node = node_of(object);
+    if (node == speaking_node) {
+        return speaking_text.c_str();
+    }
+    if (node == APPLICATION_NODE) {
+        return "";
+    }
+    // Kept until the next call: ATK's callers copy it at once.
+    static std::string description;
+    description = view->description(node);
+    return description.c_str();
+}
+
+// A slider's value text as an attribute too, where readers of the time of
+// ATK 2.46 (Orca 43) look for it, as they do for the web's aria-valuetext.
+AtkAttributeSet* node_attributes(AtkObject* object) {
+    const int node = node_of(object);
+    if (!AccessibleWindow::is_slider(node)) {
+        return nullptr;
+    }
+    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    attribute->name = g_strdup("valuetext");
+    attribute->value = g_strdup(view->value_text(node).c_str());
+    return g_slist_append(nullptr, attribute);
 }
 
 gint node_child_count(AtkObject* object) {
@@ -152,6 +189,8 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
 void node_class_init(gpointer klass, gpointer /*data*/) {
     AtkObjectClass* object_class = ATK_OBJECT_CLASS(klass);
     object_class->get_name = node_name;
+    object_class->get_description = node_description;
+    object_class->get_attributes = node_attributes;
     object_class->get_n_children = node_child_count;
     object_class->ref_child = node_ref_child;
     object_class->get_index_in_parent = node_index_in_parent;
@@ -567,6 +606,101 @@ bool bus_reachable() {
            S_ISSOCK(socket_status.st_mode);
 }
 
+// --- Announcements --------------------------------------------------------
+
+// The events that readers listen to, as the accessibility bus's registry
+// tells them: (bus name, event) pairs, kept current by its signals.
+std::set<std::pair<std::string, std::string>> registered_events;
+
+// Whether some reader listens for announcements: AT-SPI's own event for
+// them, which ATK 2.46 and later send, but which readers of that time
+// (Orca 43) do not listen to. An event named by a prefix of the name
+// ("object:", or "" for all) counts.
+bool announcements_heard() {
+    const std::string announcement = "object:announcement";
+    return std::any_of(registered_events.begin(), registered_events.end(), [&](const auto& e) {
+        std::string event = e.second;
+        std::transform(event.begin(), event.end(), event.begin(),
+                       [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
+        return event.rfind(announcement, 0) == 0 ||
+               (announcement.rfind(event, 0) == 0 &&
+                (event.empty() || event.back() == ':' || announcement[event.size()] == ':'));
+    });
+}
+
+// The registry's signals carry (bus name, event, properties); a reader
+// that leaves is deregistered with an empty event, for all of its own.
+void on_listener_change(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/,
+                        const gchar* /*interface*/, const gchar* signal, GVariant* parameters,
+                        gpointer /*data*/) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) ||
+        g_variant_n_children(parameters) < 2) {
+        return;
+    }
+    const gchar* bus = nullptr;
+    const gchar* event = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &bus);
+    g_variant_get_child(parameters, 1, "&s", &event);
+    if (std::strcmp(signal, "EventListenerRegistered") == 0) {
+        registered_events.emplace(bus, event);
+    } else if (*event == '\0') {
+        const std::string leaving = bus;
+        for (auto e = registered_events.begin(); e != registered_events.end();) {
+            e = e->first == leaving ? registered_events.erase(e) : std::next(e);
+        }
+    } else {
+        registered_events.erase({bus, event});
+    }
+}
+
+void on_registered_events(GObject* bus, GAsyncResult* result, gpointer /*data*/) {
+    GVariant* events = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    if (events == nullptr) {
+        return;
+    }
+    GVariantIter* pairs = nullptr;
+    g_variant_get(events, "(a(ss))", &pairs);
+    const gchar* name = nullptr;
+    const gchar* event = nullptr;
+    while (g_variant_iter_next(pairs, "(&s&s)", &name, &event)) {
+        registered_events.emplace(name, event);
+    }
+    g_variant_iter_free(pairs);
+    g_variant_unref(events);
+}
+
+// Follows the registry's listeners on a connection of its own to the
+// accessibility bus, which ATK's bridge does not share.
+void on_accessibility_bus(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+    if (bus == nullptr) {
+        return;
+    }
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    const char* registry = "org.a11y.atspi.Registry";
+    const char* path = "/org/a11y/atspi/registry";
+    for (const char* signal : {"EventListenerRegistered", "EventListenerDeregistered"}) {
+        g_dbus_connection_signal_subscribe(bus, registry, registry, signal, path, nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, on_listener_change, nullptr,
+                                           nullptr);
+    }
+    g_dbus_connection_call(bus, registry, path, registry, "GetRegisteredEvents", nullptr,
+                           G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           on_registered_events, nullptr);
+}
+
+void follow_registered_events(const std::string& address) {
+    g_dbus_connection_new_for_address(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, on_accessibility_bus, nullptr);
+}
+
+// The urgency that ATK 2.50's notification signal takes: assertive, since
+// the student asked for it with a key.
+constexpr gint ASSERTIVE = 2;
+
 class AtkBridge : public AccessibilityBridge {
   public:
     void focus_moved(int node) override {
@@ -592,6 +726,32 @@ class AtkBridge : public AccessibilityBridge {
         g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
     }
 
+    void description_changed(int node) override {
+        g_object_notify(G_OBJECT(object_of(node)), "accessible-description");
+    }
+
+    // Where the reader listens for announcements, ATK's own signal; the
+    // bridge sends it on as AT-SPI's announcement. Elsewhere, the
+    // description of what has the focus, which readers speak as it changes
+    // (Orca 43), set for just that change and taken back at once.
+    void announce(const std::string& text) override {
+        AtkObject* speaker = focused_ != nullptr ? focused_ : frame;
+        if (announcements_heard()) {
+            if (g_signal_lookup("notification", ATK_TYPE_OBJECT) != 0) {
+                g_signal_emit_by_name(speaker, "notification", text.c_str(), ASSERTIVE);
+            } else {
+                g_signal_emit_by_name(speaker, "announcement", text.c_str());
+            }
+            return;
+        }
+        speaking_node = node_of(speaker);
+        speaking_text = text;
+        g_object_notify(G_OBJECT(speaker), "accessible-description");
+        speaking_node = APPLICATION_NODE;
+        speaking_text.clear();
+        g_object_notify(G_OBJECT(speaker), "accessible-description");
+    }
+
     bool key_taken(int event) override { return listeners_take(event); }
 
   private:
@@ -609,7 +769,7 @@ void (*bridge_ready)(AccessibilityBridge*) = nullptr;
 // ATK's bridge starts once, for whoever comes first, with the root that ATK
 // gives it then. Ours, after the window has been drawn, and never waiting:
 // the bus has answered by then.
-void start_bridge() {
+void start_bridge(const std::string& accessibility_bus) {
     build_tree();
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     // Also over what GTK may have put there, if the display loaded it.
@@ -623,6 +783,7 @@ void start_bridge() {
         view = nullptr;
         return;
     }
+    follow_registered_events(accessibility_bus);
     bridge_ready(new AtkBridge);
 }
 
@@ -634,8 +795,11 @@ void on_bus_address(GObject* bus, GAsyncResult* result, gpointer /*data*/) {
         view = nullptr;
         return;
     }
+    const gchar* text = nullptr;
+    g_variant_get(address, "(&s)", &text);
+    const std::string accessibility_bus = text;
     g_variant_unref(address);
-    start_bridge();
+    start_bridge(accessibility_bus);
 }
 
 void on_session_bus(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
@@ -687,7 +851,7 @@ void start_platform_bridge(const AccessibleWindow& window, void (*ready)(Accessi
     serve_glib_from_fltk();
     const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
     if (address != nullptr && *address != '\0') {
-        start_bridge();
+        start_bridge(address);
         return;
     }
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, nullptr);

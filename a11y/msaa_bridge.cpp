@@ -9,6 +9,7 @@
 // written on every path, errors included, as COM's callers expect.
 
 #include "accessible_window.h"
+#include "platform_bridge.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -199,8 +200,23 @@ class ClientAccessible final : public IAccessible {
         *value = wide(view->value_text(node).c_str());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override {
-        return none(text);
+    // The window's: the keys that describe the image and switch its
+    // sound; the image's: what it shows now.
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+        if (text == nullptr) {
+            return E_POINTER;
+        }
+        *text = nullptr;
+        int node = WINDOW_NODE;
+        if (!node_of(child, node)) {
+            return E_INVALIDARG;
+        }
+        const std::string description = view->description(node);
+        if (description.empty()) {
+            return S_FALSE;
+        }
+        *text = wide(description.c_str());
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (role == nullptr) {
@@ -442,6 +458,42 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return CallWindowProcW(toolkit, hwnd, message, wparam, lparam);
 }
 
+// UI Automation's notification, which NVDA, JAWS and Narrator speak (on
+// Windows 10 from version 1709): looked up by name, since older Windows
+// (and Wine) lack it, raised for the window's own host provider. Its kind
+// and processing as the SDK numbers them: ActionCompleted, and
+// ImportantMostRecent, which replaces a notification not yet spoken.
+using HostProviderFromHwnd = HRESULT(WINAPI*)(HWND, IUnknown**);
+using RaiseNotification = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
+constexpr int NOTIFICATION_ACTION_COMPLETED = 2;
+constexpr int NOTIFICATION_IMPORTANT_MOST_RECENT = 1;
+
+bool raise_notification(const std::string& text) {
+    static const HMODULE automation = LoadLibraryW(L"uiautomationcore.dll");
+    if (automation == nullptr || window_handle == nullptr) {
+        return false;
+    }
+    // Cast through a generic function pointer, as GetProcAddress's result
+    // must be.
+    const auto host_provider = reinterpret_cast<HostProviderFromHwnd>(
+        reinterpret_cast<void (*)()>(GetProcAddress(automation, "UiaHostProviderFromHwnd")));
+    const auto raise = reinterpret_cast<RaiseNotification>(
+        reinterpret_cast<void (*)()>(GetProcAddress(automation, "UiaRaiseNotificationEvent")));
+    IUnknown* provider = nullptr;
+    if (host_provider == nullptr || raise == nullptr ||
+        FAILED(host_provider(window_handle, &provider)) || provider == nullptr) {
+        return false;
+    }
+    BSTR said = wide(text.c_str());
+    BSTR activity = SysAllocString(L"michelson");
+    const HRESULT raised = raise(provider, NOTIFICATION_ACTION_COMPLETED,
+                                 NOTIFICATION_IMPORTANT_MOST_RECENT, said, activity);
+    SysFreeString(activity);
+    SysFreeString(said);
+    provider->Release();
+    return SUCCEEDED(raised);
+}
+
 class MsaaBridge : public AccessibilityBridge {
   public:
     void focus_moved(int node) override {
@@ -451,6 +503,10 @@ class MsaaBridge : public AccessibilityBridge {
     }
     void value_changed(int node) override { tell(EVENT_OBJECT_VALUECHANGE, node); }
     void state_changed(int node) override { tell(EVENT_OBJECT_STATECHANGE, node); }
+    void description_changed(int node) override { tell(EVENT_OBJECT_DESCRIPTIONCHANGE, node); }
+    // Where Windows has no notification to raise, nothing is said; the
+    // image's description is there to be read all the same.
+    void announce(const std::string& text) override { static_cast<void>(raise_notification(text)); }
     // Windows itself tells when its windows are activated.
     void activation_changed(bool /*active*/) override {}
 

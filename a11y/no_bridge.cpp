@@ -2,6 +2,7 @@
 // window is offered to no one, and the announcements cost nothing.
 
 #include "accessible_window.h"
+#include "platform_bridge.h"
 
 void prepare_platform_bridge() {}
 

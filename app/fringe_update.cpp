@@ -1,5 +1,6 @@
 #include "Fl_FastImage.h"
 #include "fringe_model.h"
+#include "listening.h"
 #include "main_window.h"
 
 #include <FL/Fl_Value_Slider.H>
@@ -29,4 +30,5 @@ void update_fringes() {
             .render(settings, fringe_view->pixels);
     }
     fringe_view->redraw();
+    sound_follows(settings);
 }

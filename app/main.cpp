@@ -1,6 +1,7 @@
 // The display is handed on as the widget it is.
 #include "Fl_FastImage.h" // NOLINT(misc-include-cleaner)
 #include "accessibility.h"
+#include "listening.h"
 #include "main_window.h"
 #include "motor.h"
 
@@ -34,6 +35,9 @@ int main() {
                          motor_button,
                          fringe_view,
                          motor_switched_on});
+    install_listening_keys();
     // Closing the window (close box or Escape) ends the loop with 0.
-    return Fl::run();
+    const int status = Fl::run();
+    end_sound();
+    return status;
 }

@@ -6,11 +6,14 @@
 // from it, the page is written from it, and the tests compare both with it.
 
 #include <array>
+#include <string>
 
 struct SliderControl {
     // The page's name for it (its element's id), and the label shown.
     const char* id;
     const char* label;
+    // Said after its value by screen readers: "589.0 nm".
+    const char* unit;
     double minimum;
     double maximum;
     // Values set by hand are rounded to it; it also sets the value box's
@@ -27,6 +30,26 @@ struct MotorControl {
     double period_seconds;
 };
 
+// A key that does one thing from anywhere in the window, plain, without
+// modifiers, for a student who cannot see the screen; the page offers a
+// button for it too, where screen readers in browse mode and on touch
+// screens take the keys for themselves.
+struct KeyCommand {
+    char key;         // lower case
+    const char* name; // the page's button
+    const char* does; // how the window's hint says it
+};
+
+// What the image is, in words and in sound, and what is said of it.
+struct ListeningTable {
+    KeyCommand describe;
+    KeyCommand sound;
+    const char* sound_on;
+    const char* sound_off;
+    // S pressed where no sound can be played: no sound server, no device.
+    const char* sound_unavailable;
+};
+
 struct ControlTable {
     const char* title;
     // Where the title is too long: under an installed app's icon.
@@ -38,12 +61,23 @@ struct ControlTable {
     int image_side; // pixels, square
     // What assistive technology calls the image.
     const char* image_name;
+    ListeningTable listening;
 
     // The sliders in the window's order, top to bottom, which every list of
     // them follows: the window's, the page's, what assistive technology
     // reads, and the tests'.
     [[nodiscard]] constexpr std::array<const SliderControl*, 3> sliders() const {
         return {&wavelength_a, &wavelength_b, &micrometer};
+    }
+    // Where a slider of this table stands in that order.
+    [[nodiscard]] constexpr int slider_index(const SliderControl& slider) const {
+        const auto all = sliders();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == &slider) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
 };
 
@@ -52,10 +86,31 @@ struct ControlTable {
 inline constexpr ControlTable CONTROLS{
     "Interferômetro de Michelson",
     "Michelson",
-    {"wavelength-a", "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
-    {"wavelength-b", "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
-    {"micrometer", "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+    {"wavelength-a", "Comprimento de onda A (nm)", "nm", 380, 780, 0.1, 589.0},
+    {"wavelength-b", "Comprimento de onda B (nm)", "nm", 380, 780, 0.1, 589.6},
+    {"micrometer", "Leitura do micrômetro (µm)", "µm", 0, 7000, 0.1, 0},
     {"Motor", 0.128, 0.1},
     200,
     "Franjas de interferência das duas fontes",
+    {
+        {'d', "Descrever a imagem", "descreve a imagem"},
+        {'s', "Som", "liga e desliga o som"},
+        "Som ligado.",
+        "Som desligado.",
+        "Sem som: nenhum dispositivo de som disponível.",
+    },
 };
+
+// The keys, as the window tells a screen reader about them: "Tecla D
+// descreve a imagem; tecla S liga e desliga o som."
+inline std::string keys_hint(const ListeningTable& listening) {
+    const auto key = [](const KeyCommand& command) {
+        return std::string(1, static_cast<char>(command.key - 'a' + 'A')) + " " + command.does;
+    };
+    return "Tecla " + key(listening.describe) + "; tecla " + key(listening.sound) + ".";
+}
+
+// A slider's value as a screen reader says it: the read-out, then the unit.
+inline std::string spoken_value(const std::string& readout, const SliderControl& slider) {
+    return readout + " " + slider.unit;
+}

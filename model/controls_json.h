@@ -32,7 +32,7 @@ inline std::string controls_json(const ControlTable& table) {
     const auto sliders = table.sliders();
     for (const SliderControl* slider : sliders) {
         json += std::string(slider == sliders[0] ? "" : ",") + "{\"id\":" + json_text(slider->id) +
-                ",\"label\":" + json_text(slider->label) +
+                ",\"label\":" + json_text(slider->label) + ",\"unit\":" + json_text(slider->unit) +
                 ",\"minimum\":" + json_number(slider->minimum) +
                 ",\"maximum\":" + json_number(slider->maximum) +
                 ",\"step\":" + json_number(slider->step) +
@@ -42,6 +42,18 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"step\":" + json_number(table.motor.step) +
             ",\"period_seconds\":" + json_number(table.motor.period_seconds) +
             "},\"image_side\":" + std::to_string(table.image_side) +
-            ",\"image_name\":" + json_text(table.image_name) + "}";
+            ",\"image_name\":" + json_text(table.image_name);
+    const ListeningTable& listening = table.listening;
+    const auto key = [](const KeyCommand& command) {
+        return "{\"key\":" + json_text(std::string(1, command.key).c_str()) +
+               ",\"name\":" + json_text(command.name) + ",\"does\":" + json_text(command.does) +
+               "}";
+    };
+    json += ",\"listening\":{\"describe\":" + key(listening.describe) +
+            ",\"sound\":" + key(listening.sound) +
+            ",\"sound_on\":" + json_text(listening.sound_on) +
+            ",\"sound_off\":" + json_text(listening.sound_off) +
+            ",\"sound_unavailable\":" + json_text(listening.sound_unavailable) +
+            ",\"keys_hint\":" + json_text(keys_hint(listening).c_str()) + "}}";
     return json;
 }

@@ -168,6 +168,13 @@ std::string Accessible::name() const {
     return text_of(atspi_accessible_get_name(object_, Answer("name")));
 }
 
+std::string Accessible::description() const {
+    // Read afresh: libatspi keeps a copy that only the program's events
+    // update.
+    atspi_accessible_clear_cache(object_);
+    return text_of(atspi_accessible_get_description(object_, Answer("description")));
+}
+
 std::string Accessible::role() const {
     return text_of(atspi_accessible_get_role_name(object_, Answer("role")));
 }
@@ -326,7 +333,10 @@ void EventRecorder::received(AtspiEvent* event, void* self) {
          event->source != nullptr
              ? Accessible(static_cast<AtspiAccessible*>(g_object_ref(event->source))).name()
              : "",
-         event->detail1});
+         event->detail1,
+         G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr
+             ? g_value_get_string(&event->any_data)
+             : ""});
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 

@@ -57,6 +57,7 @@ class Accessible {
     AtspiAccessible* get() const { return object_; }
 
     std::string name() const;
+    std::string description() const;
     std::string role() const; // as AT-SPI names it: "slider", "toggle button"
     std::vector<std::string> states() const;
     bool has_state(AtspiStateType state) const;
@@ -98,6 +99,7 @@ class EventRecorder {
         std::string type;
         std::string source;
         int detail;
+        std::string text; // what the event carries, where it is text
     };
     const std::vector<Event>& events() const { return events_; }
     void clear() { events_.clear(); }

@@ -13,6 +13,7 @@
 
 #include "atspi_reader.h"
 #include "expected_tree.h"
+#include "fringe_description.h"
 #include "program_window.h"
 
 #include <sys/stat.h>
@@ -34,9 +35,18 @@ using xsession::expected_display;
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
 
+// What the image shows, as the model says it.
+std::string described(double nm_a, double nm_b, double reading) {
+    return description_text(describe_fringes({nm_a, nm_b, reading}, CONTROLS.image_side));
+}
+
 class Accessibility : public xsession::ProgramWindow {
   protected:
-    void before_start() override { xsession::AtSpiBus::get().offer_to(environment); }
+    void before_start() override {
+        xsession::AtSpiBus::get().offer_to(environment);
+        // No sound server: S says so.
+        environment.emplace_back("PULSE_SERVER", "unix:/nonexistent/native");
+    }
 
     void SetUp() override {
         ProgramWindow::SetUp();
@@ -143,7 +153,7 @@ TEST_F(Accessibility, TabAndClicksMoveTheFocusAndEachMoveIsTold) {
 TEST_F(Accessibility, AValueSetThroughAtSpiIsRoundedClampedToldAndDrawn) {
     EventRecorder values({"object:property-change:accessible-value"});
     ASSERT_TRUE(nodes[0].set_value(632.84));
-    EXPECT_EQ(nodes[0].value().text, "632.8");
+    EXPECT_EQ(nodes[0].value().text, "632.8 nm");
     EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
     EXPECT_TRUE(pumped_until([&] {
         return has_event(values, "object:property-change:accessible-value", nodes[0].name(), 0);
@@ -153,7 +163,7 @@ TEST_F(Accessibility, AValueSetThroughAtSpiIsRoundedClampedToldAndDrawn) {
     ASSERT_TRUE(nodes[1].set_value(100));
     ASSERT_TRUE(nodes[2].set_value(1e6));
     EXPECT_EQ(nodes[1].value().current, CONTROLS.wavelength_b.minimum);
-    EXPECT_EQ(nodes[2].value().text, "7000.0");
+    EXPECT_EQ(nodes[2].value().text, "7000.0 µm");
     EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
 
@@ -187,7 +197,7 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndEachSwitchIsToldOnce) {
     ASSERT_GE(steps, 3);
     const double reading = expected::reading_after_steps(6999.9, steps);
     EXPECT_EQ(nodes[2].value().current, reading);
-    EXPECT_EQ(nodes[2].value().text, expected::readout_text(reading));
+    EXPECT_EQ(nodes[2].value().text, expected::spoken_value(reading, CONTROLS.micrometer));
     pumped_until([] { return false; }, 500ms);
     EXPECT_EQ(motor_changes(), std::vector<std::string>({"object:state-changed:checked 1",
                                                          "object:state-changed:checked 0"}));
@@ -290,6 +300,70 @@ TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
     EXPECT_LE(told, 13) << "the motor's values flood the screen reader";
 }
 
+// The image's description is what it shows now; it is told once the image
+// has settled, not on every step of the motor.
+TEST_F(Accessibility, TheImageIsDescribedAndEachSettledChangeIsToldOnce) {
+    const Accessible& image = nodes[4];
+    EXPECT_EQ(image.description(), described(A0, B0, 0));
+    EXPECT_EQ(frame.description(), keys_hint(CONTROLS.listening));
+    EventRecorder descriptions({"object:property-change:accessible-description"});
+    const auto told = [&] {
+        return std::count_if(descriptions.events().begin(), descriptions.events().end(),
+                             [&](const auto& e) { return e.source == image.name(); });
+    };
+    ASSERT_TRUE(nodes[0].set_value(450));
+    EXPECT_TRUE(pumped_until([&] { return told() == 1; }));
+    EXPECT_EQ(image.description(), described(450, B0, 0));
+
+    ASSERT_TRUE(nodes[3].do_action(0));
+    pumped_until([] { return false; }, 3s);
+    EXPECT_EQ(told(), 1) << "told while the motor runs";
+    ASSERT_TRUE(nodes[3].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return told() == 2; }));
+    pumped_until([] { return false; }, 1s);
+    EXPECT_EQ(told(), 2);
+    EXPECT_EQ(image.description(), described(450, B0, nodes[2].value().current));
+}
+
+// D says what the image shows, once per press: through AT-SPI's
+// announcement where a reader listens for it, otherwise as a description of
+// the focused control that is taken back at once, which Orca 43 speaks.
+TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
+    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    const std::string text = described(A0, B0, 0);
+    {
+        EventRecorder descriptions({"object:property-change:accessible-description"});
+        client->key("d");
+        EXPECT_TRUE(pumped_until([&] { return descriptions.events().size() >= 2; }));
+        pumped_until([] { return false; }, 300ms);
+        std::vector<std::string> carried;
+        for (const auto& e : descriptions.events()) {
+            EXPECT_EQ(e.source, nodes[0].name());
+            carried.push_back(e.text);
+        }
+        EXPECT_EQ(carried, std::vector<std::string>({text, ""}));
+        EXPECT_EQ(nodes[0].description(), "");
+    }
+    {
+        EventRecorder announcements({"object:announcement"});
+        EventRecorder descriptions({"object:property-change:accessible-description"});
+        // The window hears from the registry that a reader listens.
+        pumped_until([] { return false; }, 1s);
+        for (std::size_t press = 1; press <= 2; ++press) {
+            client->key("d");
+            EXPECT_TRUE(pumped_until([&] { return announcements.events().size() >= press; }));
+        }
+        pumped_until([] { return false; }, 300ms);
+        ASSERT_EQ(announcements.events().size(), 2u);
+        EXPECT_EQ(announcements.events()[0].text, text);
+        EXPECT_EQ(announcements.events()[1].text, text);
+        EXPECT_TRUE(descriptions.events().empty()) << "said twice";
+    }
+    // The window is as it was: the keys changed nothing of it.
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    EXPECT_TRUE(nodes[0].has_state(ATSPI_STATE_FOCUSED));
+}
+
 // Debian's screen reader itself, Orca, on the same private bus and display,
 // with its speech written to its debug log and never spoken. What it says
 // is what a blind student hears.
@@ -328,7 +402,7 @@ class WithOrca : public Accessibility {
         // before Orca started, so it is given it again.
         client->focus(DefaultRootWindow(client->display()));
         client->focus(window);
-        ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0"));
+        ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0 nm"));
     }
 
     void TearDown() override {
@@ -398,13 +472,13 @@ TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {
     // Key echo: Orca hears the keys.
     client->key("Tab");
     EXPECT_TRUE(says("tab"));
-    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6"));
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6 nm"));
     // Where am I: Orca reads the focused slider again, and the key never
     // reaches the window, whose focus stays on B.
     client->key("KP_Enter");
-    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6"));
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6 nm"));
     client->key("Right");
-    EXPECT_TRUE(says("589.7"));
+    EXPECT_TRUE(says("589.7 nm"));
     EXPECT_TRUE(display_shows(expected_display(A0, B0 + 0.1, 0)));
 
     client->key("Tab");
@@ -420,6 +494,27 @@ TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {
     const std::vector<std::string> switched(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(std::count(switched.begin(), switched.end(), "pressed"), 1);
     EXPECT_EQ(std::count(switched.begin(), switched.end(), "not pressed"), 1);
+}
+
+// What a blind student hears: D, the image in words, once per press, also
+// twice in a row; S, that there is no sound where no sound server runs.
+TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
+    const std::string text = described(A0, B0, 0);
+    const auto times_said = [&](const std::string& utterance) {
+        const std::vector<std::string> all = said();
+        return std::count(all.begin(), all.end(), utterance);
+    };
+    // The keys are told with the window, as it comes to the front.
+    EXPECT_EQ(times_said(keys_hint(CONTROLS.listening)), 1);
+    client->key("d");
+    EXPECT_TRUE(says(text));
+    client->key("d");
+    EXPECT_TRUE(says(text));
+    pumped_until([] { return false; }, 1s);
+    EXPECT_EQ(times_said(text), 2);
+    client->key("s");
+    EXPECT_TRUE(says(CONTROLS.listening.sound_unavailable));
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
 }
 
 // A desktop whose accessibility bus is started on demand, and whose

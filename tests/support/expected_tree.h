@@ -13,6 +13,12 @@
 
 namespace expected {
 
+// What a screen reader says for a slider's value: its read-out, then its
+// unit.
+inline std::string spoken_value(double value, const SliderControl& slider) {
+    return readout_text(value) + " " + slider.unit;
+}
+
 struct AccessibleChild {
     std::string name;
     std::string atspi_role; // as AT-SPI names it
@@ -28,7 +34,8 @@ constexpr long ROLE_SLIDER = 51;
 inline std::vector<AccessibleChild> accessible_children() {
     std::vector<AccessibleChild> children;
     for (const SliderControl* slider : CONTROLS.sliders()) {
-        children.push_back({slider->label, "slider", ROLE_SLIDER, readout_text(slider->initial)});
+        children.push_back(
+            {slider->label, "slider", ROLE_SLIDER, spoken_value(slider->initial, *slider)});
     }
     children.push_back({CONTROLS.motor.label, "toggle button", ROLE_CHECKBUTTON, ""});
     children.push_back({CONTROLS.image_name, "image", ROLE_GRAPHIC, ""});

@@ -5,7 +5,9 @@
 // screen reader.
 
 #include "accessible_window.h"
+#include "fringe_description.h"
 #include "main_window_fixture.h"
+#include "value_throttle.h"
 #include "window_layout.h"
 
 #include <cmath>
@@ -42,16 +44,27 @@ TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
         EXPECT_EQ(AccessibleWindow::role(n.node), n.role) << n.name;
         EXPECT_STREQ(AccessibleWindow::name(n.node), n.name);
     }
-    // The read-out's text, also for the motor's exact sums past the end.
+    // The read-out's text and the unit, also for the motor's exact sums
+    // past the end.
     const struct {
         double reading;
         const char* text;
-    } readings[] = {{0, "0.0"}, {5 * MOTOR_STEP, "0.6"}, {7000.128, "7000.1"}, {7000.96, "7001.0"}};
+    } readings[] = {
+        {0, "0.0 µm"}, {5 * MOTOR_STEP, "0.6 µm"}, {7000.128, "7000.1 µm"}, {7000.96, "7001.0 µm"}};
     for (const auto& r : readings) {
         micrometer_slider->value(r.reading);
-        EXPECT_EQ(seen.value_text(2), r.text);
-        EXPECT_EQ(seen.value(2), r.reading);
+        EXPECT_EQ(seen.value_text(MICROMETER_CHILD), r.text);
+        EXPECT_EQ(seen.value(MICROMETER_CHILD), r.reading);
     }
+    EXPECT_EQ(seen.value_text(0), "589.0 nm");
+    // The window tells of the keys; the image, of what it shows now.
+    EXPECT_EQ(seen.description(WINDOW_NODE),
+              "Tecla D descreve a imagem; tecla S liga e desliga o som.");
+    micrometer_slider->value(868.0);
+    EXPECT_EQ(seen.description(IMAGE_CHILD),
+              description_text(describe_fringes({589.0, 589.6, 868.0}, SIDE)));
+    EXPECT_NE(seen.description(IMAGE_CHILD).find("quase apagadas"), std::string::npos);
+    EXPECT_EQ(seen.description(MOTOR_CHILD), "");
     EXPECT_EQ(std::vector({seen.minimum(1), seen.maximum(1), seen.step(1)}),
               std::vector({CONTROLS.wavelength_b.minimum, CONTROLS.wavelength_b.maximum,
                            CONTROLS.wavelength_b.step}));

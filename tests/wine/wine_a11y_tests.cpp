@@ -161,9 +161,9 @@ TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
     EXPECT_EQ(after.answers,
               std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057",
                                         "set 0x80020003", "set 0x80020003"}));
-    EXPECT_EQ(after.nodes.at(1).value, "632.8");
+    EXPECT_EQ(after.nodes.at(1).value, "632.8 nm");
     EXPECT_EQ(after.nodes.at(2).value, "380.0");
-    EXPECT_EQ(after.nodes.at(3).value, "7000.0");
+    EXPECT_EQ(after.nodes.at(3).value, "7000.0 µm");
     EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
 
@@ -185,7 +185,7 @@ TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
     const int steps = motor_steps_shown(A0, B0, 0, 1000);
     ASSERT_GE(steps, 1);
     EXPECT_EQ(read({"tree"}).nodes.at(3).value,
-              expected::readout_text(expected::reading_after_steps(0, steps)));
+              expected::spoken_value(expected::reading_after_steps(0, steps), CONTROLS.micrometer));
 }
 
 TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {

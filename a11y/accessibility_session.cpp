@@ -1,0 +1,159 @@
+// The window offered to assistive technology, and where its changes go: the
+// session holds the view and the platform's bridge, follows the focus after
+// every event, tells values (the motor's through a throttle), and the
+// image's description once the image has settled.
+
+#include "accessibility.h"
+#include "accessible_window.h"
+#include "platform_bridge.h"
+#include "value_throttle.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The image has settled when it has not changed for this long: the motor's
+// steps come faster, so its description is told once the motor stops.
+constexpr double SETTLE_SECONDS = 0.5;
+
+struct Session {
+    explicit Session(const AccessibleWidgets& widgets) : window(widgets) {}
+    AccessibleWindow window;
+    std::unique_ptr<AccessibilityBridge> bridge;
+    ValueThrottle motor_values{std::chrono::seconds(1)};
+    int focused = WINDOW_NODE;
+    bool active = false;
+    // The image's description when last told.
+    std::string description;
+    Fl_Event_Dispatch earlier_dispatch = nullptr;
+};
+
+// Null until the bridge is ready.
+Session* session = nullptr;
+
+void tell_value(int node) {
+    session->motor_values.told(ValueThrottle::Clock::now());
+    session->bridge->value_changed(node);
+}
+
+void tell_motor_value(void* /*data*/) { tell_value(MICROMETER_CHILD); }
+
+void tell_settled_description(void* /*data*/) {
+    std::string now = session->window.description(IMAGE_CHILD);
+    if (now != session->description) {
+        session->description = std::move(now);
+        session->bridge->description_changed(IMAGE_CHILD);
+    }
+}
+
+// Focus and activation, after every event the toolkit has handled and after
+// a focus that assistive technology asked for: the toolkit itself tells no
+// one when they move.
+void follow_focus() {
+    if (session == nullptr) {
+        return;
+    }
+    const bool active = session->window.active();
+    if (active != session->active) {
+        session->active = active;
+        session->bridge->activation_changed(active);
+    }
+    const int focused = session->window.focused();
+    if (focused != session->focused) {
+        session->focused = focused;
+        session->bridge->focus_moved(focused);
+    }
+}
+
+int dispatch(int event, Fl_Window* window) {
+    // A screen reader hears every key first, and keeps its own commands.
+    if ((event == FL_KEYDOWN || event == FL_KEYUP) && session->bridge->key_taken(event)) {
+        return 1;
+    }
+    if ((event == FL_FOCUS || event == FL_UNFOCUS) && window == session->window.window()) {
+        session->window.window_focus_changed(event == FL_FOCUS);
+    }
+    const int handled = session->earlier_dispatch != nullptr
+                            ? session->earlier_dispatch(event, window)
+                            : Fl::handle_(event, window);
+    follow_focus();
+    return handled;
+}
+
+} // namespace
+
+void prepare_accessibility() { prepare_platform_bridge(); }
+
+void start_accessibility(const AccessibleWidgets& widgets) {
+    static Session* starting = nullptr;
+    if (starting != nullptr) {
+        return;
+    }
+    // Kept until the process ends, as the window is: the bridge may come
+    // at any time.
+    starting = new Session(widgets);
+    starting->window.on_focus_request(follow_focus);
+    // The bridge is handed over to be owned here, so it cannot be const.
+    // cppcheck-suppress constParameterPointer
+    start_platform_bridge(starting->window, [](AccessibilityBridge* bridge) {
+        if (bridge == nullptr || session != nullptr) {
+            return;
+        }
+        starting->bridge.reset(bridge);
+        // The window may have had the keyboard since before the bridge.
+        starting->window.window_focus_changed(toolkit_focus_in(starting->window.window()));
+        starting->description = starting->window.description(IMAGE_CHILD);
+        session = starting;
+        session->earlier_dispatch = Fl::event_dispatch();
+        Fl::event_dispatch(dispatch);
+        follow_focus();
+    });
+}
+
+void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
+    if (session == nullptr) {
+        return;
+    }
+    const int node = session->window.node_of(slider);
+    if (!AccessibleWindow::is_slider(node)) {
+        return;
+    }
+    Fl::remove_timeout(tell_settled_description);
+    Fl::add_timeout(SETTLE_SECONDS, tell_settled_description);
+    ValueThrottle& throttle = session->motor_values;
+    if (by == ChangedBy::User || node != MICROMETER_CHILD) {
+        tell_value(node);
+        return;
+    }
+    const double wait = throttle.wait(ValueThrottle::Clock::now());
+    if (wait == 0) {
+        tell_value(node);
+    } else if (wait > 0) {
+        throttle.scheduled();
+        Fl::add_timeout(wait, tell_motor_value);
+    }
+}
+
+void announce_motor_switch() {
+    if (session != nullptr) {
+        session->bridge->state_changed(MOTOR_CHILD);
+    }
+}
+
+void announce_image_description() {
+    if (session != nullptr) {
+        session->bridge->announce(session->window.description(IMAGE_CHILD));
+    }
+}
+
+void announce(const std::string& text) {
+    if (session != nullptr) {
+        session->bridge->announce(text);
+    }
+}

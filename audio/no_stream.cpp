@@ -1,0 +1,5 @@
+// A build without a sound service: switching sound on says there is none.
+
+#include "sound_output.h"
+
+std::unique_ptr<SoundStream> open_sound_stream(int /*sample_rate*/) { return nullptr; }
