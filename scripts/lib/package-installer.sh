@@ -123,18 +123,21 @@ LINUX_FLTK_PACKAGES=(g++ make cmake pkg-config patch libx11-dev libxext-dev libx
 # The toolkit as a user builds it, whose Wayland decorations are GTK's.
 GTK_FLTK_PACKAGES=(libgtk-3-dev)
 # What offers the window to screen readers on Linux: ATK and its bridge to
-# the accessibility bus (AT-SPI).
-A11Y_PACKAGES=(pkg-config libatk1.0-dev libatk-bridge2.0-dev)
+# the accessibility bus (AT-SPI); and the headers of PulseAudio's client
+# library, through which the image's sound plays (the program loads the
+# library itself, when sound is switched on).
+A11Y_PACKAGES=(pkg-config libatk1.0-dev libatk-bridge2.0-dev libpulse-dev)
 # What the X helpers of the tests, benchmarks and tools need.
 X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # What the tests add: GoogleTest, the lint and analysis tools, the desktop
 # and package checkers, the icon renderer, diffoscope to show how two builds
 # differ, Clang, which the toolkit's build must take as well as GCC, and a
 # private accessibility bus with its readers (D-Bus, AT-SPI, libatspi, and
-# Debian's screen reader, Orca).
+# Debian's screen reader, Orca), and a private sound server to record what
+# the program plays (PulseAudio, parec).
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang
-    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca)
+    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca pulseaudio pulseaudio-utils)
 BENCH_PACKAGES=(libbenchmark-dev jq)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.

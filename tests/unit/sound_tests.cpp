@@ -6,12 +6,12 @@
 
 #include "controls.h"
 #include "fringe_sound.h"
+#include "sound_measure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <random>
 #include <vector>
 
@@ -21,33 +21,15 @@ constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
 constexpr double STEP = CONTROLS.motor.step;
 constexpr double PERIOD = CONTROLS.motor.period_seconds;
-constexpr double RATE = 48000;
-constexpr double PI = 3.14159265358979323846;
+using sound::centre_brightness;
+using sound::depth;
+using sound::envelope;
+using sound::fringes_passing;
+using sound::PI;
+using sound::pulses;
+using sound::RATE;
+using sound::strength;
 const auto TICK = static_cast<std::size_t>(RATE * PERIOD);
-
-// Brightness of both sources at the centre, 0 to 1: each (1 + cos) / 4 of
-// the round-trip phase 4 pi d / lambda.
-double centre_brightness(double nm_a, double nm_b, double reading) {
-    const double d_nm = (0.2 - 1.9768451700374246e-7 * reading) * 1e9;
-    return (2 + std::cos(4 * PI * d_nm / nm_a) + std::cos(4 * PI * d_nm / nm_b)) / 4;
-}
-
-// Fringes that pass the centre while the reading goes from `from` to `to`:
-// the dark centres on the way, found in steps far finer than a fringe.
-int fringes_passing(double nm_a, double nm_b, double from, double to) {
-    int dark = 0;
-    double before = centre_brightness(nm_a, nm_b, from);
-    double now = centre_brightness(nm_a, nm_b, from + 0.001);
-    for (double m = from + 0.002; m <= to; m += 0.001) {
-        const double next = centre_brightness(nm_a, nm_b, m);
-        if (now < before && now <= next) {
-            ++dark;
-        }
-        before = now;
-        now = next;
-    }
-    return dark;
-}
 
 // The sound while the motor turns `ticks` steps from `start`, a step every
 // period, as the program hands each new reading to the synthesizer.
@@ -61,55 +43,6 @@ std::vector<float> motor_sound(double nm_a, double nm_b, double start, int ticks
         reading += STEP;
     }
     return samples;
-}
-
-// Loudness every 10 ms: the root mean square of each stretch.
-std::vector<double> envelope(const std::vector<float>& samples) {
-    const std::size_t window = static_cast<std::size_t>(RATE / 100);
-    std::vector<double> loudness;
-    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
-        double sum = 0;
-        for (std::size_t i = at; i < at + window; ++i) {
-            sum += double(samples[i]) * samples[i];
-        }
-        loudness.push_back(std::sqrt(sum / window));
-    }
-    return loudness;
-}
-
-// Swells of loudness: each fall to the lower third of the range after a
-// rise to the upper third.
-int pulses(const std::vector<double>& loudness) {
-    const auto [least, most] = std::minmax_element(loudness.begin(), loudness.end());
-    const double low = *least + (*most - *least) / 3;
-    const double high = *most - (*most - *least) / 3;
-    int count = 0;
-    bool up = loudness.front() > low;
-    for (const double l : loudness) {
-        if (up && l < low) {
-            ++count;
-            up = false;
-        } else if (!up && l > high) {
-            up = true;
-        }
-    }
-    return count;
-}
-
-// How deeply the loudness swells: (loudest - quietest) / (loudest +
-// quietest), leaving out the first tick, where the tone fades in.
-double depth(const std::vector<double>& loudness) {
-    const auto [least, most] = std::minmax_element(loudness.begin() + 10, loudness.end());
-    return (*most - *least) / (*most + *least);
-}
-
-// Strength of the frequency `hz` in the samples.
-double strength(const std::vector<float>& samples, double hz) {
-    std::complex<double> sum = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        sum += double(samples[i]) * std::polar(1.0, -2 * PI * hz * double(i) / RATE);
-    }
-    return std::abs(sum) / double(samples.size());
 }
 
 TEST(FringeSound, SwellsOncePerFringeWhileTheMotorTurns) {
@@ -139,8 +72,10 @@ TEST(FringeSound, FadesWhereTheSodiumFringesVanish) {
         }
     }
     // Three fringes, about 35 steps, around each reading.
-    const double at_start = depth(envelope(motor_sound(A0, B0, 0, 35)));
-    const double at_vanishing = depth(envelope(motor_sound(A0, B0, vanishing - 17 * STEP, 35)));
+    // The first tick left out: the tone fades in there.
+    const double at_start = depth(envelope(motor_sound(A0, B0, 0, 35)), 10);
+    const double at_vanishing =
+        depth(envelope(motor_sound(A0, B0, vanishing - 17 * STEP, 35)), 10);
     RecordProperty("depth_at_start", std::to_string(at_start));
     RecordProperty("depth_at_vanishing", std::to_string(at_vanishing));
     EXPECT_GT(at_start, 0.5);
@@ -192,7 +127,7 @@ TEST(FringeSound, BlueSoundsAboveRedAndTheSodiumLinesAsOneTone) {
     EXPECT_NEAR(sodium.tones[0].level, centre_brightness(A0, B0, 0), 1e-9);
     // Steady but for the windows' parts of a cycle.
     const std::vector<double> steady_sodium = envelope(steady(A0, B0));
-    EXPECT_LT(depth(steady_sodium), 0.03) << "a steady reading sounds steady";
+    EXPECT_LT(depth(steady_sodium, 10), 0.03) << "a steady reading sounds steady";
     // Wavelengths the sliders cannot reach sound nothing.
     EXPECT_EQ(sound_tones({379.9, 780.1, 0}).count, 0);
 }
@@ -235,10 +170,7 @@ TEST(FringeSound, NothingClicksAcrossStepsChangesOfColourAndBlockEdges) {
     // No sample jumps by more than the steepest of the tones can rise, a
     // sine at the highest pitch and full loudness.
     const double steepest = 2 * PI * semitone_hz(24) / RATE * FringeSound::GAIN * 2;
-    double largest = 0;
-    for (std::size_t i = 1; i < whole.size(); ++i) {
-        largest = std::max(largest, double(std::abs(whole[i] - whole[i - 1])));
-    }
+    const double largest = sound::largest_jump(whole);
     EXPECT_LE(largest, steepest);
     EXPECT_GT(largest, steepest / 10) << "the test heard nothing";
 }

@@ -1,0 +1,85 @@
+// The program's sound as it comes out of the loudspeakers: silent until S,
+// then one swell of loudness for every fringe that passes the centre while
+// the motor turns, with nothing that clicks, and silent again after S.
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "program_window.h"
+#include "sound_measure.h"
+#include "sound_server.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double A0 = CONTROLS.wavelength_a.initial;
+constexpr double B0 = CONTROLS.wavelength_b.initial;
+
+class ProgramSound : public xsession::ProgramWindow {
+  protected:
+    void before_start() override {
+        speakers = std::make_unique<xsession::SoundServer>();
+        const xsession::Environment playing = speakers->environment();
+        environment.insert(environment.end(), playing.begin(), playing.end());
+        speakers->start_recording();
+    }
+
+    void TearDown() override {
+        ProgramWindow::TearDown();
+        speakers.reset();
+    }
+
+    std::unique_ptr<xsession::SoundServer> speakers;
+};
+
+// The samples from the first to the last that is not silent.
+std::vector<float> heard_part(const std::vector<float>& samples) {
+    const auto loud = [](float s) { return std::abs(s) > 1e-3F; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    return first < last ? std::vector<float>(first, last) : std::vector<float>{};
+}
+
+TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
+    std::this_thread::sleep_for(1s);
+    client->key("s");
+    std::this_thread::sleep_for(1500ms);
+    for (const char* key : {"Tab", "Tab", "Tab", "space"}) {
+        client->key(key);
+    }
+    // About a dozen fringes.
+    std::this_thread::sleep_for(14s);
+    client->key("space");
+    std::this_thread::sleep_for(1s);
+    client->key("s");
+    std::this_thread::sleep_for(1s);
+    const std::vector<float> recorded = speakers->stop_recording();
+    const int steps = motor_steps_shown(A0, B0, 0, 400);
+    ASSERT_GE(steps, 50) << "the motor did not turn";
+
+    ASSERT_GT(recorded.size(), 48000u * 15);
+    // Silent before S, and after it again: the sound starts and ends within
+    // the recording.
+    EXPECT_EQ(*std::max_element(recorded.begin(), recorded.begin() + 24000), 0.0F);
+    EXPECT_EQ(recorded.back(), 0.0F);
+    std::vector<float> heard = heard_part(recorded);
+    ASSERT_GT(heard.size(), 48000u * 14) << "too little sound";
+    // Up to the fade at the end, which is no fringe.
+    heard.resize(heard.size() - 48000 / 4);
+    const int fringes = sound::fringes_passing(A0, B0, 0, expected::reading_after_steps(0, steps));
+    const int swells = sound::pulses(sound::envelope(heard));
+    RecordProperty("fringes", fringes);
+    RecordProperty("swells", swells);
+    EXPECT_NEAR(swells, fringes, 1);
+    // No sample jumps more than twice what the steepest tone rises by: a
+    // gap in the stream, or a jump in a tone, would.
+    const double steepest = 2 * sound::PI * 880 / sound::RATE * 0.4;
+    EXPECT_LE(sound::largest_jump(heard), 2 * steepest);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "sound_server.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace xsession {
+
+SoundServer::SoundServer() {
+    for (const auto& [path, package] : {std::pair{"/usr/bin/pulseaudio", "pulseaudio"},
+                                        std::pair{"/usr/bin/parec", "pulseaudio-utils"}}) {
+        if (access(path, X_OK) != 0) {
+            throw std::runtime_error(std::string(path) + " is missing: install the package " +
+                                     package);
+        }
+    }
+    char dir[] = "/tmp/michelson-sound-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        throw std::runtime_error("cannot make a folder for the sound server");
+    }
+    folder_ = dir;
+    // Without norewinds, the server cuts the first millisecond of every new
+    // stream out of the recording, which would look like a click.
+    std::ofstream(folder_ + "/server.pa")
+        << "load-module module-native-protocol-unix socket=" << folder_
+        << "/native auth-anonymous=1\n"
+           "load-module module-null-sink sink_name=speakers rate=48000 channels=2 norewinds=1\n"
+           "set-default-sink speakers\n";
+    server_ = std::make_unique<Process>(
+        std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                 "--disallow-exit", "--use-pid-file=no", "--system=no",
+                                 "--disable-shm", "-F", folder_ + "/server.pa"},
+        Process::Options{{{"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_}}, true, -1});
+    const bool ready = wait_until([&] {
+        const auto answer = run_command({"pactl", "info"}, environment(), std::chrono::seconds(5));
+        return answer && answer->status == 0;
+    });
+    if (!ready) {
+        throw std::runtime_error("the private sound server did not start");
+    }
+}
+
+SoundServer::~SoundServer() {
+    recorder_.reset();
+    server_.reset();
+    run_command({"rm", "-rf", folder_});
+}
+
+Environment SoundServer::environment() const {
+    return {{"PULSE_SERVER", "unix:" + folder_ + "/native"}};
+}
+
+void SoundServer::start_recording() {
+    Environment recording = environment();
+    recording.emplace_back("XDG_RUNTIME_DIR", folder_);
+    recorder_ = std::make_unique<Process>(
+        std::vector<std::string>{"sh", "-c",
+                                 "exec parec -d speakers.monitor --raw --format=s16le "
+                                 "--rate=48000 --channels=2 --latency-msec=50 > " +
+                                     folder_ + "/recording.raw"},
+        Process::Options{recording, true, -1});
+}
+
+std::vector<float> SoundServer::stop_recording() {
+    recorder_.reset();
+    std::ifstream file(folder_ + "/recording.raw", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    std::vector<float> left;
+    // Frames of two little-endian 16-bit samples; the left one.
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        const auto low = static_cast<std::uint8_t>(bytes[at]);
+        const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        left.push_back(static_cast<float>(sample) / 32768.0F);
+    }
+    return left;
+}
+
+} // namespace xsession

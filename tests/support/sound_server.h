@@ -1,0 +1,37 @@
+#pragma once
+
+// A private PulseAudio server of a test's own, with one null sink that
+// stands for the loudspeakers, and a recording of what comes out of it:
+// what a program plays, as a listener would hear it. Nothing of the
+// machine's own sound is used.
+
+#include "process.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xsession {
+
+class SoundServer {
+  public:
+    // Starts the server, or throws std::runtime_error naming what is missing.
+    SoundServer();
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // What a program needs to play there.
+    Environment environment() const;
+    // Records the sink's output from now on, until stop_recording, which
+    // returns its left channel as samples from -1 to 1, 48000 a second.
+    void start_recording();
+    std::vector<float> stop_recording();
+
+  private:
+    std::string folder_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> recorder_;
+};
+
+} // namespace xsession
