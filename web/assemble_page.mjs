@@ -13,8 +13,11 @@
 // for them, the manifest, the service worker for this build, with each
 // file's SHA-256, the icons, the classroom guide, and the worker that
 // retires the app from an address (sw-retire.js).
+// The page's script is made of its parts, which --scripts lists in order
+// (page_parts.txt, one file a line, beside them), in one function of its own
+// so that nothing of it is global.
 //   node assemble_page.mjs --template FILE --css FILE --icon FILE --module-js FILE
-//     --module-wasm FILE --script FILE --version V --emscripten-version V --output FILE
+//     --module-wasm FILE --scripts FILE --version V --emscripten-version V --output FILE
 //     [--site DIR --service-worker FILE --icons DIR --guide FILE]
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -25,12 +28,13 @@ import { parseArgs } from 'node:util';
 const value = { type: 'string' };
 const { values: options } = parseArgs({
   options: {
-    template: value, css: value, icon: value, 'module-js': value, 'module-wasm': value, script: value,
+    template: value, css: value, icon: value, 'module-js': value, 'module-wasm': value,
+    scripts: value,
     version: value, 'emscripten-version': value, output: value,
     site: value, 'service-worker': value, icons: value, guide: value,
   },
 });
-const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'script', 'version',
+const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'scripts', 'version',
                   'emscripten-version', 'output'];
 const forSite = ['service-worker', 'icons', 'guide'];
 const missing = [...required, ...(options.site ? forSite : [])].filter((name) => !options[name]);
@@ -93,11 +97,17 @@ const parts = {
   CONTROLS: controlsHtml,
   IMAGE_SIDE: String(controls.image_side),
   IMAGE_NAME: escape(controls.image_name),
+  KEYS_HINT: escape(controls.listening.keys_hint),
+  DESCRIBE: escape(controls.listening.describe.name),
+  SOUND: escape(controls.listening.sound.name),
   PAGE_CSS: fill(readFileSync(options.css, 'utf8'), { BACKGROUND }),
   PAGE_ICON: readFileSync(options.icon).toString('base64'),
   MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
-  PAGE_JS: readFileSync(options.script, 'utf8'),
+  PAGE_JS: `(function () {\n'use strict';\n\n${
+    readFileSync(options.scripts, 'utf8').split('\n').filter((line) => line.trim() !== '')
+      .map((part) => readFileSync(join(dirname(options.scripts), part.trim()), 'utf8'))
+      .join('\n')}})();`,
   // The web app's lines, which the single page goes without.
   APP_HEAD: '',
   APP_BODY: '',

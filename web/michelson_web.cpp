@@ -6,7 +6,9 @@
 
 #include "controls.h"
 #include "controls_json.h"
+#include "fringe_description.h"
 #include "fringe_model.h"
+#include "fringe_sound.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +41,10 @@ FringeRenderer& renderer() {
 
 unsigned char image[SIDE * SIDE * BYTES_PER_PIXEL];
 char readout[64];
+// The last text handed out, kept until the next call.
+std::string text;
+// The tones: their number, then each one's frequency and loudness.
+double tones[1 + 3 * 2];
 
 } // namespace
 
@@ -69,6 +75,40 @@ const char* michelson_format_reading(double value) {
     std::snprintf(readout, sizeof readout, "%.1f", value);
     return readout;
 }
+
+// What a screen reader says for slider `index` at `value`: the read-out,
+// then the unit.
+const char* michelson_value_text(int index, double value) {
+    text = spoken_value(michelson_format_reading(value), slider_at(index));
+    return text.c_str();
+}
+
+// What the image shows, in words.
+const char* michelson_describe(double wavelength_a_nm, double wavelength_b_nm,
+                               double micrometer_reading) {
+    text = description_text(
+        describe_fringes({wavelength_a_nm, wavelength_b_nm, micrometer_reading}, SIDE));
+    return text.c_str();
+}
+
+// The tones that the image sounds as: their number, then for each its
+// semitone, frequency in hertz and loudness from 0 to 1.
+const double* michelson_sound_tones(double wavelength_a_nm, double wavelength_b_nm,
+                                    double micrometer_reading) {
+    const SoundTones found =
+        sound_tones({wavelength_a_nm, wavelength_b_nm, micrometer_reading});
+    tones[0] = found.count;
+    for (int i = 0; i < found.count; ++i) {
+        const SoundTone& tone = found.tones[static_cast<std::size_t>(i)];
+        tones[1 + 3 * i] = tone.semitone;
+        tones[2 + 3 * i] = semitone_hz(tone.semitone);
+        tones[3 + 3 * i] = tone.level;
+    }
+    return tones;
+}
+
+// The loudest a tone is, full scale being 1.
+double michelson_sound_gain() { return FringeSound::GAIN; }
 
 // A value set by the user on slider `index` (0, 1, 2: A, B, micrometer), as
 // the slider keeps it: rounded to the step, then clamped to the range.

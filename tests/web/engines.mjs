@@ -156,6 +156,7 @@ async function launchPuppeteer(name, { withoutScript = false } = {}) {
 
 // --- WebKitGTK over W3C WebDriver ---------------------------------------
 
+// The named keys; a character is its own value.
 const WEBDRIVER_KEYS = { ArrowLeft: '\uE012', ArrowRight: '\uE014', ArrowUp: '\uE013',
                          ArrowDown: '\uE015', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
                          Home: '\uE011', Tab: '\uE004', Space: '\uE00D', Shift: '\uE008' };
@@ -249,8 +250,8 @@ async function launchWebKit() {
       await ready();
       const keys = (...names) => session('POST', '/actions', { actions: [{
         type: 'key', id: 'keyboard',
-        actions: [...names.map((n) => ({ type: 'keyDown', value: WEBDRIVER_KEYS[n] })),
-                  ...names.reverse().map((n) => ({ type: 'keyUp', value: WEBDRIVER_KEYS[n] }))],
+        actions: [...names.map((n) => ({ type: 'keyDown', value: WEBDRIVER_KEYS[n] ?? n })),
+                  ...names.reverse().map((n) => ({ type: 'keyUp', value: WEBDRIVER_KEYS[n] ?? n }))],
       }] });
       const pointer = (actions) => session('POST', '/actions', { actions: [{
         type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions,

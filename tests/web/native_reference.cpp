@@ -9,16 +9,28 @@
 //                             value as the slider keeps it when set by the
 //                             user, and after Left and after Right
 //   native_reference controls writes the table of controls as JSON
+//   native_reference descriptions  reads lines "A B M" and writes, for each,
+//                             a line with what the image shows, in words
+//   native_reference fringes  reads lines "A B FROM TO" and writes, for each,
+//                             how many fringes pass the centre from reading
+//                             FROM to TO
+//   native_reference sound    reads a recording (48 kHz, 16-bit little-endian
+//                             stereo) and writes its swells of loudness, how
+//                             deep they are and its largest jump between two
+//                             samples, from its left channel
 //
 // Numbers are read and written with 17 significant digits, so every double
 // goes through unchanged.
 
 #include "controls.h"
 #include "controls_json.h"
+#include "fringe_description.h"
 #include "fringe_model.h"
+#include "sound_measure.h"
 
 #include <FL/Fl_Value_Slider.H>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -63,9 +75,53 @@ int write_slider_values() {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int write_descriptions() {
+    double a = 0;
+    double b = 0;
+    double m = 0;
+    while (std::scanf("%lf %lf %lf", &a, &b, &m) == 3) {
+        std::printf("%s\n", description_text(describe_fringes({a, b, m}, SIDE)).c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int write_fringes() {
+    double a = 0;
+    double b = 0;
+    double from = 0;
+    double to = 0;
+    while (std::scanf("%lf %lf %lf %lf", &a, &b, &from, &to) == 4) {
+        std::printf("%d\n", sound::fringes_passing(a, b, from, to));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int write_sound_measures() {
+    std::vector<float> left;
+    unsigned char frame[4];
+    while (std::fread(frame, 1, sizeof frame, stdin) == sizeof frame) {
+        const auto sample = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(frame[0] | (frame[1] << 8)));
+        left.push_back(static_cast<float>(sample) / 32768.0F);
+    }
+    const std::vector<double> loudness = sound::envelope(left);
+    std::printf("%d %.6f %.6f\n", sound::pulses(loudness), sound::depth(loudness),
+                sound::largest_jump(left));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "descriptions") == 0) {
+        return write_descriptions();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "fringes") == 0) {
+        return write_fringes();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "sound") == 0) {
+        return write_sound_measures();
+    }
     if (argc == 2 && std::strcmp(argv[1], "images") == 0) {
         return write_images();
     }
@@ -76,6 +132,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", controls_json(CONTROLS).c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: %s images|sliders|controls < input\n", argv[0]);
+    std::fprintf(stderr, "usage: %s images|sliders|controls|descriptions|fringes|sound < input\n",
+                 argv[0]);
     return 2;
 }

@@ -10,8 +10,8 @@ import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, SLIDER_IDS as SLIDERS, assertImage, decodePng,
          firstDifference,
-         motorReading, nativeImage, nativeImages, nativeSliders, paths, readState, rectOf, sleep,
-         waitFor } from './support.mjs';
+         motorReading, nativeDescriptions, nativeImage, nativeImages, nativeSliders, paths,
+         readState, rectOf, sleep, spoken, spokenAll, waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
@@ -157,7 +157,7 @@ describe(`the page in ${engineName}`, () => {
     });
     const state = await page.evaluate(readState);
     assert.deepEqual(state.readouts, DEFAULTS.map(text));
-    assert.deepEqual(state.valueTexts, state.readouts);
+    assert.deepEqual(state.valueTexts, spokenAll(state.readouts));
     await assertImage(page, DEFAULTS, 'at start-up');
     if (browser.screenshots) {
       // What the screen shows, not only what the canvas holds.
@@ -194,7 +194,7 @@ describe(`the page in ${engineName}`, () => {
     let state = await page.evaluate(readState);
     assert.deepEqual(state.readouts, [text(a2), text(b1), text(M0)]);
     assert.deepEqual(state.inputs.map(Number), [a2, b1, M0]);
-    assert.deepEqual(state.valueTexts, state.readouts);
+    assert.deepEqual(state.valueTexts, spokenAll(state.readouts));
     await assertImage(page, [a2, b1, M0], 'after Left on each wavelength');
 
     // Up and Down as Right and Left, the page keys ten steps, Home and End
@@ -283,7 +283,10 @@ describe(`the page in ${engineName}`, () => {
     assert.ok(steps >= Math.floor(sinceLastOn) - 1, `${steps} steps in ${sinceLastOn} periods: ${timeline}`);
     const final = stepsShown(ticks.at(-1).text);
     assert.equal((await page.evaluate(readState)).motor, 'false');
-    assert.equal((await page.evaluate(readState)).valueTexts[2], ticks.at(-1).text);
+    // The value told last, at most a second after the last step.
+    await waitFor(page, (wanted) => document.getElementById('micrometer')
+      .getAttribute('aria-valuetext') === wanted, spoken(ticks.at(-1).text, 2),
+                  'the last reading told');
     await assertImage(page, [A0, B0, motorReading(M0, final)], `after ${final} steps`);
     await closeQuietly();
   });
@@ -364,8 +367,14 @@ describe(`the page in ${engineName}`, () => {
       const steps = stepsShown(state.readouts[2], from, 200);
       const reading = motorReading(from, steps);
       assert.ok(steps >= 3 && reading > MICROMETER.maximum, `${state.readouts[2]}`);
-      assert.equal(state.valueTexts[2], state.readouts[2], 'the slider says the read-out');
-      assert.equal(Number(state.inputs[2]), MICROMETER.maximum, 'the knob stays at the end');
+      await waitFor(page, (wanted) => document.getElementById('micrometer')
+        .getAttribute('aria-valuetext') === wanted, spoken(state.readouts[2], 2),
+                    'the slider saying the read-out');
+      // The knob at the end of its track, whose end moves on with the
+      // reading, so that the value a screen reader hears keeps changing.
+      const knob = (await page.evaluate(readState));
+      assert.equal(knob.inputs[2], knob.maxima[2], 'the knob stays at the end');
+      assert.ok(Number(knob.inputs[2]) > MICROMETER.maximum, 'the value moves on');
       await assertImage(page, [A0, B0, reading], 'past the end');
 
       await page.evaluate(() => document.getElementById('micrometer').focus());
@@ -576,8 +585,12 @@ describe(`the page in ${engineName}`, () => {
       canvas: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
       coarse: window.matchMedia('(pointer: coarse)').matches,
+      // Each as it is when a finger or a screen reader is on it: the
+      // image's buttons show only then.
       targets: [...document.querySelectorAll('input, button')].map((e) => {
+        e.focus();
         const r = e.getBoundingClientRect();
+        e.blur();
         return [e.id, Math.round(r.width), Math.round(r.height)];
       }),
     }));
@@ -716,15 +729,21 @@ describe(`the page in ${engineName}`, () => {
     await closeQuietly();
   });
 
-  it('tells a screen reader each slider\'s name and read-out, and the Motor\'s state, and ' +
-     'announces no read-out by itself', async () => {
+  it('tells a screen reader each slider\'s name, read-out and unit, and the Motor\'s state, ' +
+     'and announces nothing by itself', async () => {
     await open(`${pageUrl}#m=12.3`);
     const live = await page.evaluate(() => [...document.querySelectorAll('[aria-live], output, ' +
-      '[role=status], [role=log], [role=alert]')].map((e) => e.id));
-    assert.deepEqual(live, [], 'live regions');
-    // The value text a screen reader says: the read-out.
+      '[role=status], [role=log], [role=alert]')].map((e) => [e.id, e.textContent]));
+    assert.deepEqual(live, [['announcer', '']], 'live regions');
+    // The value text a screen reader says: the read-out and the unit.
     const state = await page.evaluate(readState);
-    assert.deepEqual(state.valueTexts, [A0, B0, 12.3].map(text));
+    assert.deepEqual(state.valueTexts, spokenAll([A0, B0, 12.3].map(text)));
+    // A heading before the controls, so that the first Tab says the
+    // slider's label, not only its role and value.
+    const first = await page.evaluate(() => document.querySelector('main').firstElementChild);
+    assert.equal(await page.evaluate(
+      () => document.querySelector('main > h1')?.textContent), CONTROLS.title);
+    assert.ok(first !== null);
     if (page.accessibility) {
       // Names and roles as the browser hands them to a screen reader, every
       // node of the tree in one list.
@@ -737,6 +756,10 @@ describe(`the page in ${engineName}`, () => {
       assert.ok(nodes.some((n) => n.role === 'image' && n.name.length > 0), 'the image, named');
       assert.ok(!nodes.some((n) => n.name === state.readouts[2] && n.role !== 'slider'),
                 'no read-out of its own beside its slider');
+      const { listening } = CONTROLS;
+      assert.deepEqual(nodes.filter((n) => n.role === 'button').map((n) => n.name).slice(0, 2),
+                       [listening.describe.name, listening.sound.name],
+                       'the image\'s buttons, before the controls');
       await clickMotor(page);
       const after = flatten(await page.accessibility());
       assert.equal(after.find((n) => n.name === CONTROLS.motor.label)?.pressed, true,
@@ -744,6 +767,87 @@ describe(`the page in ${engineName}`, () => {
       await clickMotor(page);
       await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
     }
+    await closeQuietly();
+  });
+
+  it('describes the image once it has settled, says it once per D or button, and switches ' +
+     'its sound with S, all unseen', async () => {
+    await open(`${pageUrl}#a=450&b=650`);
+    const pixels = await page.canvasBytes();
+    const said = () => page.evaluate(() => document.getElementById('announcer').textContent);
+    const description = () => page.evaluate(
+      () => document.getElementById('fringes').getAttribute('aria-description'));
+    const a1 = right(0, 450);
+    const [at450, at451] = nativeDescriptions([[450, 650, M0], [a1, 650, M0]]);
+    assert.equal(await description(), at450);
+    // D on a focused slider, twice: the same words, each time said anew.
+    await page.press('Tab');
+    await page.press('d');
+    const first = await said();
+    assert.equal(first.trim(), at450);
+    await page.press('D');
+    const second = await said();
+    assert.equal(second.trim(), at450);
+    assert.notEqual(first, second, 'the second announcement is a change too');
+    // A change is described once it has settled.
+    await page.press('ArrowRight');
+    await waitFor(page, (wanted) => document.getElementById('fringes')
+      .getAttribute('aria-description') === wanted, at451, 'the new description');
+    // The button says it too, and the key's focus stays where it was.
+    await page.evaluate(() => document.getElementById('describe').click());
+    assert.equal((await said()).trim(), at451);
+    assert.equal((await page.evaluate(readState)).focus, 'wavelength-a');
+    // S switches the sound on and off, and says so; or says that there is
+    // none, where the browser has no sound output (Firefox headless).
+    const { listening } = CONTROLS;
+    const soundButton = () => page.evaluate(
+      () => document.getElementById('sound').getAttribute('aria-pressed'));
+    await page.press('s');
+    await waitFor(page, (wanted) => wanted.includes(
+      document.getElementById('announcer').textContent.trim()),
+                  [listening.sound_on, listening.sound_unavailable], 'sound on, or none');
+    if ((await said()).trim() === listening.sound_on) {
+      assert.equal(await soundButton(), 'true');
+      await page.press('s');
+      assert.equal((await said()).trim(), listening.sound_off);
+    }
+    assert.equal(await soundButton(), 'false');
+    // Nothing of it seen: the image as before the keys, but for the one
+    // step, and the buttons hidden until focused.
+    await assertImage(page, [a1, 650, M0], 'after the keys');
+    assert.notDeepEqual(await page.canvasBytes(), pixels);
+    const sizes = await page.evaluate(() => ['describe', 'sound'].map((id) => {
+      const button = document.getElementById(id);
+      const hidden = button.getBoundingClientRect().width;
+      button.focus();
+      const shown = button.getBoundingClientRect().width;
+      button.blur();
+      return [hidden, shown];
+    }));
+    for (const [hidden, shown] of sizes) {
+      assert.ok(hidden <= 1 && shown > 24, `${hidden} px hidden, ${shown} px focused`);
+    }
+    await closeQuietly();
+  });
+
+  it('tells the motor\'s readings about once a second, as the window does, also past the end',
+     async () => {
+    await open(`${pageUrl}#m=${MICROMETER.maximum - 1}`);
+    await page.evaluate(() => {
+      const input = document.getElementById('micrometer');
+      window.told = [];
+      new MutationObserver(() => window.told.push(input.getAttribute('aria-valuetext')))
+        .observe(input, { attributes: true, attributeFilter: ['aria-valuetext'] });
+    });
+    await clickMotor(page);
+    await sleep(5000);
+    await clickMotor(page);
+    await sleep(1500);
+    const told = await page.evaluate(() => window.told);
+    assert.ok(told.length >= 3 && told.length <= 8, `${told.length} told: ${told}`);
+    const past = told.filter((t) => parseFloat(t) > MICROMETER.maximum);
+    assert.ok(past.length >= 2, `past the end: ${told}`);
+    assert.equal(new Set(past).size, past.length, 'each reading past the end is new');
     await closeQuietly();
   });
 

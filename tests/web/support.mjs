@@ -34,6 +34,10 @@ export const DEFAULTS = CONTROLS.sliders.map((slider) => slider.initial);
 // The sliders' element ids in the page, in the table's order.
 export const SLIDER_IDS = CONTROLS.sliders.map((slider) => slider.id);
 export const MOTOR_STEP = CONTROLS.motor.step;
+// What a screen reader says for slider `index` whose read-out shows
+// `readout`: the read-out, then the unit.
+export const spoken = (readout, index) => `${readout} ${CONTROLS.sliders[index].unit}`;
+export const spokenAll = (readouts) => readouts.map(spoken);
 export const MOTOR_PERIOD_MS = CONTROLS.motor.period_seconds * 1000;
 
 // A package of the tests' own, installed from the lockfile beside this file.
@@ -76,6 +80,13 @@ export function nativeSliders(rows) {
     const [text, set, left, right] = line.split(' ');
     return { text, set: Number(set), left: Number(left), right: Number(right) };
   });
+}
+
+// What the image shows, in words, for each [a, b, m], as the desktop
+// program says it.
+export function nativeDescriptions(settings) {
+  return execFileSync(paths.native, ['descriptions'], { input: numbersText(settings),
+                                                        encoding: 'utf8' }).trimEnd().split('\n');
 }
 
 // The page's module under Node, with its WebAssembly handed over as the page
@@ -123,6 +134,7 @@ export function readState() {
     readouts: sliders.map((id) => document.getElementById(`${id}-value`).textContent),
     valueTexts: sliders.map((id) => document.getElementById(id).getAttribute('aria-valuetext')),
     inputs: sliders.map((id) => document.getElementById(id).value),
+    maxima: sliders.map((id) => document.getElementById(id).max),
     motor: document.getElementById('motor').getAttribute('aria-pressed'),
     focus: document.activeElement.id,
     hash: window.location.hash,

@@ -1,0 +1,98 @@
+// The image's sound through Web Audio: the model's tones, each a sine at
+// its pitch whose loudness follows the brightness at the centre, moving to
+// each new value over one motor period, as the window's does. The audio
+// context is made on the first S, a key press, as browsers require, and
+// the tones fade out when S is pressed again.
+const sound = {
+  context: null,
+  on: false,
+  // The tones sounding, by semitone: { oscillator, gain }.
+  voices: new Map(),
+};
+
+function rampTo(gain, level, now) {
+  const seconds = page.controls.motor.period_seconds;
+  gain.gain.cancelScheduledValues(now);
+  gain.gain.setValueAtTime(gain.gain.value, now);
+  gain.gain.linearRampToValueAtTime(level, now + seconds);
+}
+
+function soundFollows() {
+  if (!sound.on) {
+    return;
+  }
+  const { model } = page;
+  const context = sound.context;
+  const now = context.currentTime;
+  const address = model._michelson_sound_tones(...settings()) / 8;
+  const count = model.HEAPF64[address];
+  const wanted = new Map();
+  for (let i = 0; i < count; ++i) {
+    const [semitone, hz, level] = model.HEAPF64.subarray(address + 1 + 3 * i,
+                                                         address + 4 + 3 * i);
+    wanted.set(semitone, { hz, level: level * model._michelson_sound_gain() });
+  }
+  for (const [semitone, voice] of sound.voices) {
+    if (!wanted.has(semitone)) {
+      rampTo(voice.gain, 0, now);
+      voice.oscillator.stop(now + page.controls.motor.period_seconds);
+      sound.voices.delete(semitone);
+    }
+  }
+  for (const [semitone, { hz, level }] of wanted) {
+    let voice = sound.voices.get(semitone);
+    if (voice === undefined) {
+      const oscillator = new OscillatorNode(context, { frequency: hz });
+      const gain = new GainNode(context, { gain: 0 });
+      oscillator.connect(gain).connect(context.destination);
+      oscillator.start(now);
+      voice = { oscillator, gain };
+      sound.voices.set(semitone, voice);
+    }
+    rampTo(voice.gain, level, now);
+  }
+}
+
+// A context that does not run this long after the key has no output to
+// play into (a browser without a sound device may leave it waiting).
+const SOUND_START_MS = 3000;
+
+function soundUnavailable() {
+  sound.on = false;
+  listening.soundButton.setAttribute('aria-pressed', 'false');
+  announce(page.controls.listening.sound_unavailable);
+}
+
+function switchSound() {
+  const { listening: texts } = page.controls;
+  if (sound.on) {
+    sound.on = false;
+    sound.voices.forEach((voice, semitone) => {
+      rampTo(voice.gain, 0, sound.context.currentTime);
+      voice.oscillator.stop(sound.context.currentTime + page.controls.motor.period_seconds);
+      sound.voices.delete(semitone);
+    });
+    listening.soundButton.setAttribute('aria-pressed', 'false');
+    announce(texts.sound_off);
+    return;
+  }
+  if (typeof AudioContext !== 'function') {
+    soundUnavailable();
+    return;
+  }
+  sound.context ??= new AudioContext();
+  sound.on = true;
+  listening.soundButton.setAttribute('aria-pressed', 'true');
+  const started = sound.context.resume();
+  const late = new Promise((resolve, reject) => window.setTimeout(reject, SOUND_START_MS));
+  Promise.race([started, late]).then(() => {
+    if (sound.on) {
+      soundFollows();
+      announce(texts.sound_on);
+    }
+  }, () => {
+    if (sound.on) {
+      soundUnavailable();
+    }
+  });
+}
