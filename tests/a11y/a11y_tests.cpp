@@ -14,6 +14,7 @@
 #include "atspi_reader.h"
 #include "expected_tree.h"
 #include "fringe_description.h"
+#include "orca_reader.h"
 #include "program_window.h"
 
 #include <sys/stat.h>
@@ -374,30 +375,12 @@ class WithOrca : public Accessibility {
         if (HasFatalFailure()) {
             return;
         }
-        if (access("/usr/bin/orca", X_OK) != 0) {
-            FAIL() << "/usr/bin/orca is missing: install the package orca";
+        const std::string why_not = xsession::OrcaReader::cannot_run();
+        if (!why_not.empty()) {
+            GTEST_SKIP() << why_not;
         }
-        // Orca runs once per user, and would not start beside the user's own.
-        if (xsession::process_named("orca")) {
-            GTEST_SKIP() << "an Orca of this user runs already";
-        }
-        char dir[] = "/tmp/michelson-orca-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        home = dir;
-        log = home + "/orca.log";
-        // Its settings, caches and speech server in a folder of its own;
-        // in English, whose phrases the tests know.
-        xsession::Environment orca_environment = environment;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            orca_environment.emplace_back(name, home);
-        }
-        orca_environment.emplace_back("GSETTINGS_BACKEND", "memory");
-        orca_environment.emplace_back("LANG", "C.UTF-8");
-        orca_environment.emplace_back("LANGUAGE", "en");
-        orca = std::make_unique<xsession::Process>(
-            std::vector<std::string>{"/usr/bin/python3", MICHELSON_ORCA_WITH_LINE_LOG, log},
-            xsession::Process::Options{orca_environment, true, -1});
-        ASSERT_TRUE(says("Screen reader on.", 60s)) << "Orca did not start";
+        orca = std::make_unique<xsession::OrcaReader>(environment);
+        ASSERT_TRUE(orca->started()) << "Orca did not start";
         // Orca finds the window that the user comes to: it had the keyboard
         // before Orca started, so it is given it again.
         client->focus(DefaultRootWindow(client->display()));
@@ -406,66 +389,20 @@ class WithOrca : public Accessibility {
     }
 
     void TearDown() override {
+        if (orca != nullptr && HasFailure()) {
+            orca->keep_log();
+        }
         orca.reset();
-        if (!home.empty()) {
-            xsession::end_processes_naming(home);
-        }
         Accessibility::TearDown();
-        if (HasFailure()) {
-            std::printf("Orca's log is kept in %s\n", log.c_str());
-        } else if (!home.empty()) {
-            xsession::run_command({"rm", "-rf", home});
-        }
     }
 
-    // What Orca has said, one utterance each.
-    std::vector<std::string> said() const {
-        std::ifstream file(log);
-        std::vector<std::string> utterances;
-        const std::string marker = "SPEECH OUTPUT: '";
-        for (std::string line; std::getline(file, line);) {
-            // SPEECH OUTPUT: 'text' {'established': False}
-            const std::size_t at = line.find(marker);
-            const std::size_t end = line.rfind('\'', line.rfind("{'") - 1);
-            if (at != std::string::npos && end != std::string::npos && end >= at + marker.size()) {
-                utterances.push_back(line.substr(at + marker.size(), end - at - marker.size()));
-            }
-        }
-        return utterances;
-    }
-
-    // Waits until Orca says something that begins with `text`, after what
-    // it had said at the last such wait.
+    std::vector<std::string> said() const { return orca->said(); }
     ::testing::AssertionResult says(const std::string& text,
                                     std::chrono::milliseconds limit = 20s) {
-        std::vector<std::string> now;
-        const bool found = xsession::wait_until(
-            [&] {
-                now = said();
-                for (std::size_t i = heard; i < now.size(); ++i) {
-                    if (now[i].rfind(text, 0) == 0) {
-                        heard = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            limit);
-        if (found) {
-            return ::testing::AssertionSuccess();
-        }
-        ::testing::AssertionResult failure = ::testing::AssertionFailure();
-        failure << "Orca did not say \"" << text << "\"; it said:";
-        for (std::size_t i = heard; i < now.size(); ++i) {
-            failure << " \"" << now[i] << "\"";
-        }
-        return failure;
+        return orca->says(text, limit);
     }
 
-    std::string home;
-    std::string log;
-    std::unique_ptr<xsession::Process> orca;
-    std::size_t heard = 0;
+    std::unique_ptr<xsession::OrcaReader> orca;
 };
 
 TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {

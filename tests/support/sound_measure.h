@@ -83,8 +83,8 @@ inline double depth(const std::vector<double>& loudness, std::size_t skip = 0) {
     if (loudness.size() <= skip) {
         return 0;
     }
-    const auto [least, most] = std::minmax_element(loudness.begin() + static_cast<long>(skip),
-                                                   loudness.end());
+    const auto [least, most] =
+        std::minmax_element(loudness.begin() + static_cast<long>(skip), loudness.end());
     return *most + *least > 0 ? (*most - *least) / (*most + *least) : 0.0;
 }
 

@@ -75,7 +75,8 @@ std::vector<float> SoundServer::stop_recording() {
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         const auto low = static_cast<std::uint8_t>(bytes[at]);
         const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
-        const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        const auto sample =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
         left.push_back(static_cast<float>(sample) / 32768.0F);
     }
     return left;

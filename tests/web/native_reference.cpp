@@ -100,8 +100,8 @@ int write_sound_measures() {
     std::vector<float> left;
     unsigned char frame[4];
     while (std::fread(frame, 1, sizeof frame, stdin) == sizeof frame) {
-        const auto sample = static_cast<std::int16_t>(
-            static_cast<std::uint16_t>(frame[0] | (frame[1] << 8)));
+        const auto sample =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(frame[0] | (frame[1] << 8)));
         left.push_back(static_cast<float>(sample) / 32768.0F);
     }
     const std::vector<double> loudness = sound::envelope(left);

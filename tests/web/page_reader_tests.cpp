@@ -1,0 +1,214 @@
+// The page as a blind student hears it: Debian's Orca reading the page in
+// Firefox ESR and in Chromium, on a private display and private buses, with
+// real keys. The first Tab says the slider's label; every value is said with
+// its unit; the motor's readings are said about once a second, as the
+// window's are, and still past the scale's end; D says what the image shows,
+// once per press.
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "atspi_reader.h"
+#include "controls.h"
+#include "fringe_description.h"
+#include "orca_reader.h"
+#include "x_client.h"
+#include "xvfb.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#ifndef MICHELSON_WEB_PAGE
+#error "MICHELSON_WEB_PAGE must name the page"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A browser of Debian's, windowed on the display, with a fresh profile that
+// asks nothing at its first start and offers its page to screen readers.
+class Browser {
+  public:
+    Browser(const std::string& name, const xsession::Environment& environment,
+            const std::string& url) {
+        char dir[] = "/tmp/michelson-browser-XXXXXX";
+        if (mkdtemp(dir) == nullptr) {
+            return;
+        }
+        profile_ = dir;
+        xsession::Environment browsing = environment;
+        browsing.emplace_back("HOME", profile_);
+        std::vector<std::string> command;
+        if (name == "firefox") {
+            browsing.emplace_back("GNOME_ACCESSIBILITY", "1");
+            browsing.emplace_back("MOZ_ENABLE_WAYLAND", "0");
+            std::ofstream(profile_ + "/user.js")
+                << "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                   "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                   "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
+                   "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                   "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                   "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                   "user_pref(\"app.update.auto\", false);\n"
+                   "user_pref(\"browser.tabs.warnOnClose\", false);\n"
+                   "user_pref(\"datareporting.policy.firstRunURL\", \"\");\n"
+                   "user_pref(\"startup.homepage_welcome_url.additional\", \"\");\n"
+                   "user_pref(\"browser.startup.page\", 0);\n"
+                   "user_pref(\"browser.newtabpage.enabled\", false);\n"
+                   "user_pref(\"trailhead.firstrun.didSeeAboutWelcome\", true);\n";
+            command = {"firefox-esr", "--no-remote", "--new-instance", "--profile", profile_, url};
+        } else {
+            // Chromium offers its pages to screen readers where the desktop
+            // says that one runs.
+            browsing.emplace_back("ACCESSIBILITY_ENABLED", "1");
+            command = {"chromium",
+                       "--no-sandbox",
+                       "--user-data-dir=" + profile_,
+                       "--no-first-run",
+                       "--no-default-browser-check",
+                       "--disable-background-networking",
+                       "--disable-component-update",
+                       "--disable-sync",
+                       "--disable-gpu",
+                       "--password-store=basic",
+                       "--force-renderer-accessibility",
+                       url};
+        }
+        process_ = std::make_unique<xsession::Process>(
+            command, xsession::Process::Options{browsing, true, -1});
+    }
+    ~Browser() {
+        process_.reset();
+        if (!profile_.empty()) {
+            xsession::end_processes_naming(profile_);
+            xsession::run_command({"rm", "-rf", profile_});
+        }
+    }
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+  private:
+    std::string profile_;
+    std::unique_ptr<xsession::Process> process_;
+};
+
+class PageWithOrca : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        const std::string why_not = xsession::OrcaReader::cannot_run();
+        if (!why_not.empty()) {
+            GTEST_SKIP() << why_not;
+        }
+        server = std::make_unique<xsession::Xvfb>();
+        environment = xsession::x11_environment(server->display_name());
+        xsession::AtSpiBus::get().offer_to(environment);
+        client = std::make_unique<xsession::Client>(server->display_name());
+    }
+
+    // Opens the page at `address` (what follows the file's name) and starts
+    // Orca, once the browser's window is there.
+    void open(const std::string& address = "") {
+        browser = std::make_unique<Browser>(GetParam(), environment,
+                                            std::string("file://") + MICHELSON_WEB_PAGE + address);
+        window = client->wait_for_window(60s);
+        ASSERT_NE(window, 0u) << "the browser's window did not appear";
+        orca = std::make_unique<xsession::OrcaReader>(environment);
+        ASSERT_TRUE(orca->started()) << "Orca did not start";
+        client->focus(window);
+        ASSERT_TRUE(orca->says(CONTROLS.title, 60s));
+        // Orca reads the page as it loads; the student listens to the end.
+        ASSERT_TRUE(orca->quiet(1500ms, 60s)) << "Orca goes on talking";
+    }
+
+    void TearDown() override {
+        if (orca != nullptr && HasFailure()) {
+            orca->keep_log();
+        }
+        orca.reset();
+        browser.reset();
+        client.reset();
+        server.reset();
+    }
+
+    std::unique_ptr<xsession::Xvfb> server;
+    xsession::Environment environment;
+    std::unique_ptr<xsession::Client> client;
+    std::unique_ptr<Browser> browser;
+    std::unique_ptr<xsession::OrcaReader> orca;
+    Window window = 0;
+};
+
+// What Orca said since `from`, one utterance each.
+std::vector<std::string> since(const std::vector<std::string>& all, std::size_t from) {
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+}
+
+TEST_P(PageWithOrca, TheFirstTabSaysTheLabelValuesHaveUnitsAndDSpeaksOncePerPress) {
+    open();
+    const std::size_t at_load = orca->said().size();
+    client->key("Tab");
+    ASSERT_TRUE(orca->says(CONTROLS.wavelength_a.label));
+    // The label, the role and the value, in one.
+    const std::vector<std::string> tabbed = since(orca->said(), at_load);
+    const auto slider = std::find_if(tabbed.begin(), tabbed.end(), [](const std::string& u) {
+        return u.rfind(CONTROLS.wavelength_a.label, 0) == 0;
+    });
+    ASSERT_NE(slider, tabbed.end());
+    EXPECT_NE(slider->find("slider 589.0 nm"), std::string::npos) << *slider;
+    client->key("Right");
+    EXPECT_TRUE(orca->says("589.1 nm"));
+    const std::string text = description_text(describe_fringes({589.1, 589.6, 0}, 200));
+    const std::size_t before = orca->said().size();
+    client->key("d");
+    EXPECT_TRUE(orca->says(text));
+    client->key("d");
+    EXPECT_TRUE(orca->says(text));
+    std::this_thread::sleep_for(1s);
+    const std::vector<std::string> after = since(orca->said(), before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), text), 2);
+}
+
+// With the micrometer focused and the motor on, the reading is said about
+// once a second, as the window says it: not at every step, ten a second.
+TEST_P(PageWithOrca, TheMotorsReadingsAreSaidAboutOnceASecondAlsoPastTheEnd) {
+    open("#m=6995");
+    for (const char* key : {"Tab", "Tab", "Tab"}) {
+        client->key(key);
+    }
+    ASSERT_TRUE(orca->says(CONTROLS.micrometer.label));
+    client->key("Tab");
+    ASSERT_TRUE(orca->says(CONTROLS.motor.label));
+    client->key("space");
+    client->key("Tab", {"Shift_L"});
+    ASSERT_TRUE(orca->says(CONTROLS.micrometer.label));
+    const std::size_t from = orca->said().size();
+    std::this_thread::sleep_for(10s);
+    const std::vector<std::string> heard = since(orca->said(), from);
+    client->key("Tab");
+    ASSERT_TRUE(orca->says(CONTROLS.motor.label));
+    client->key("space");
+    std::vector<double> readings;
+    for (const std::string& utterance : heard) {
+        if (utterance.size() > 3 && utterance.compare(utterance.size() - 3, 3, "µm") == 0) {
+            readings.push_back(std::stod(utterance));
+        }
+    }
+    RecordProperty("readings_said", static_cast<int>(readings.size()));
+    EXPECT_GE(readings.size(), 6u) << "the motor's readings are not said";
+    EXPECT_LE(readings.size(), 13u) << "the motor's readings flood the screen reader";
+    const auto past = std::count_if(readings.begin(), readings.end(),
+                                    [](double r) { return r > CONTROLS.micrometer.maximum; });
+    EXPECT_GE(past, 3) << "past the end of the scale, nothing is said";
+    EXPECT_TRUE(std::is_sorted(readings.begin(), readings.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, PageWithOrca, ::testing::Values("firefox", "chromium"),
+                         [](const auto& browser) { return std::string(browser.param); });
+
+} // namespace
