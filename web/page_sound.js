@@ -1,6 +1,6 @@
 // The image's sound through Web Audio: the model's tones, each a sine at
 // its pitch whose loudness follows the brightness at the centre, moving to
-// each new value over one motor period, as the window's does. The audio
+// each new value within one motor period, as the window's does. The audio
 // context is made on the first S, a key press, as browsers require, and
 // the tones fade out when S is pressed again.
 const sound = {
@@ -10,11 +10,11 @@ const sound = {
   voices: new Map(),
 };
 
+// From wherever the loudness is now, without a step: most of the way in a
+// third of a period, all of it within one.
 function rampTo(gain, level, now) {
-  const seconds = page.controls.motor.period_seconds;
   gain.gain.cancelScheduledValues(now);
-  gain.gain.setValueAtTime(gain.gain.value, now);
-  gain.gain.linearRampToValueAtTime(level, now + seconds);
+  gain.gain.setTargetAtTime(level, now, page.controls.motor.period_seconds / 3);
 }
 
 function soundFollows() {

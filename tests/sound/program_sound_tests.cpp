@@ -5,6 +5,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include "fringe_sound.h"
 #include "program_window.h"
 #include "sound_measure.h"
 #include "sound_server.h"
@@ -37,14 +38,6 @@ class ProgramSound : public xsession::ProgramWindow {
     std::unique_ptr<xsession::SoundServer> speakers;
 };
 
-// The samples from the first to the last that is not silent.
-std::vector<float> heard_part(const std::vector<float>& samples) {
-    const auto loud = [](float s) { return std::abs(s) > 1e-3F; };
-    const auto first = std::find_if(samples.begin(), samples.end(), loud);
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
-    return first < last ? std::vector<float>(first, last) : std::vector<float>{};
-}
-
 TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
     std::this_thread::sleep_for(1s);
     client->key("s");
@@ -67,19 +60,20 @@ TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
     // the recording.
     EXPECT_EQ(*std::max_element(recorded.begin(), recorded.begin() + 24000), 0.0F);
     EXPECT_EQ(recorded.back(), 0.0F);
-    std::vector<float> heard = heard_part(recorded);
+    const std::vector<float> heard = sound::heard_part(recorded);
     ASSERT_GT(heard.size(), 48000u * 14) << "too little sound";
-    // Up to the fade at the end, which is no fringe.
-    heard.resize(heard.size() - 48000 / 4);
     const int fringes = sound::fringes_passing(A0, B0, 0, expected::reading_after_steps(0, steps));
     const int swells = sound::pulses(sound::envelope(heard));
     RecordProperty("fringes", fringes);
     RecordProperty("swells", swells);
     EXPECT_NEAR(swells, fringes, 1);
-    // No sample jumps more than twice what the steepest tone rises by: a
-    // gap in the stream, or a jump in a tone, would.
-    const double steepest = 2 * sound::PI * 880 / sound::RATE * 0.4;
-    EXPECT_LE(sound::largest_jump(heard), 2 * steepest);
+    // No sample jumps much more than the tone, at its loudest, rises from
+    // one sample to the next: a gap in the stream, or a step in its
+    // loudness, would.
+    const double steepest =
+        2 * sound::PI * semitone_hz(pitch_semitone(A0)) / sound::RATE * FringeSound::GAIN;
+    RecordProperty("largest_jump", std::to_string(sound::largest_jump(heard)));
+    EXPECT_LE(sound::largest_jump(heard), 1.5 * steepest);
 }
 
 } // namespace

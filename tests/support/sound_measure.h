@@ -41,6 +41,21 @@ inline int fringes_passing(double nm_a, double nm_b, double from, double to) {
     return dark;
 }
 
+// What was heard: from the first sample that is not silent to the last,
+// less the quarter of a second before the last, where the sound fades out
+// when it is switched off, which is no fringe.
+inline std::vector<float> heard_part(const std::vector<float>& samples) {
+    const auto loud = [](float s) { return std::abs(s) > 1e-3F; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    const auto fade = static_cast<long>(RATE / 4);
+    if (last - first <= fade) {
+        return {};
+    }
+    last -= fade;
+    return {first, last};
+}
+
 // Loudness every 10 ms: the root mean square of each stretch.
 inline std::vector<double> envelope(const std::vector<float>& samples) {
     const auto window = static_cast<std::size_t>(RATE / 100);

@@ -52,12 +52,17 @@ const PUPPETEER_ENGINES = {
 
 // withoutScript: a browser with JavaScript off, which Firefox sets by a
 // preference at its start (its remote protocol cannot switch it per page).
-async function launchPuppeteer(name, { withoutScript = false } = {}) {
+// sound: a browser that plays its sound, into the sound server that
+// `environment` names (puppeteer mutes it otherwise), with a buffer that
+// holds up on a busy machine.
+async function launchPuppeteer(name, { withoutScript = false, sound = false, environment = {} } = {}) {
   const puppeteer = requireDependency('puppeteer-core');
   const engine = PUPPETEER_ENGINES[name];
   const browser = await puppeteer.launch({
     browser: engine.browser, executablePath: engine.executablePath, headless: true,
-    args: engine.args,
+    args: [...engine.args, ...(sound ? ['--audio-buffer-size=4096'] : [])],
+    ...(sound ? { ignoreDefaultArgs: ['--mute-audio'] } : {}),
+    env: { ...process.env, ...environment },
     ...(name === 'firefox' && withoutScript ? { extraPrefsFirefox: { 'javascript.enabled': false } }
       : {}),
   });

@@ -15,9 +15,10 @@
 //                             how many fringes pass the centre from reading
 //                             FROM to TO
 //   native_reference sound    reads a recording (48 kHz, 16-bit little-endian
-//                             stereo) and writes its swells of loudness, how
-//                             deep they are and its largest jump between two
-//                             samples, from its left channel
+//                             stereo) and writes, of its left channel's part
+//                             that was heard, how many seconds long it is, its
+//                             swells of loudness, how deep they are and its
+//                             largest jump between two samples
 //
 // Numbers are read and written with 17 significant digits, so every double
 // goes through unchanged.
@@ -104,9 +105,10 @@ int write_sound_measures() {
             static_cast<std::int16_t>(static_cast<std::uint16_t>(frame[0] | (frame[1] << 8)));
         left.push_back(static_cast<float>(sample) / 32768.0F);
     }
-    const std::vector<double> loudness = sound::envelope(left);
-    std::printf("%d %.6f %.6f\n", sound::pulses(loudness), sound::depth(loudness),
-                sound::largest_jump(left));
+    const std::vector<float> heard = sound::heard_part(left);
+    const std::vector<double> loudness = sound::envelope(heard);
+    std::printf("%.3f %d %.6f %.6f\n", double(heard.size()) / sound::RATE, sound::pulses(loudness),
+                sound::depth(loudness), sound::largest_jump(heard));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -3,7 +3,8 @@
 // PNG decoding and a private Xvfb.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import zlib from 'node:zlib';
@@ -87,6 +88,78 @@ export function nativeSliders(rows) {
 export function nativeDescriptions(settings) {
   return execFileSync(paths.native, ['descriptions'], { input: numbersText(settings),
                                                         encoding: 'utf8' }).trimEnd().split('\n');
+}
+
+// Fringes that pass the image's centre while the reading goes from `from`
+// to `to`, for each [a, b, from, to], computed from the physics on their
+// own.
+export function nativeFringes(rows) {
+  return execFileSync(paths.native, ['fringes'], { input: numbersText(rows), encoding: 'utf8' })
+    .trim().split('\n').map(Number);
+}
+
+// A recording measured: of its part that was heard, how long it is in
+// seconds, its swells of loudness, how deep they are and its largest jump
+// from one sample to the next.
+export function soundMeasures(file) {
+  const [seconds, swells, depth, jump] = execFileSync(paths.native, ['sound'],
+    { input: readFileSync(file), encoding: 'utf8' }).trim().split(' ').map(Number);
+  return { seconds, swells, depth, jump };
+}
+
+// A private PulseAudio server with one null sink for loudspeakers, and a
+// recording of what comes out of them; nothing of the machine's own sound
+// is used. environment is what a program needs to play there.
+export async function startSoundServer() {
+  const folder = mkdtempSync(join(tmpdir(), 'michelson-sound-'));
+  // Without norewinds, the server cuts the first millisecond of every new
+  // stream out of the recording, which would look like a click.
+  writeFileSync(join(folder, 'server.pa'),
+                `load-module module-native-protocol-unix socket=${folder}/native ` +
+                'auth-anonymous=1\n' +
+                'load-module module-null-sink sink_name=speakers rate=48000 channels=2 ' +
+                'norewinds=1\nset-default-sink speakers\n');
+  const own = { ...process.env, XDG_RUNTIME_DIR: folder, HOME: folder };
+  const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+                                      '--disallow-exit', '--use-pid-file=no', '--system=no',
+                                      '--disable-shm', '-F', join(folder, 'server.pa')],
+                       { stdio: 'ignore', env: own });
+  const environment = { PULSE_SERVER: `unix:${folder}/native` };
+  for (let tries = 0; ; ++tries) {
+    try {
+      execFileSync('pactl', ['info'], { env: { ...own, ...environment }, stdio: 'ignore' });
+      break;
+    } catch (error) {
+      if (tries > 100) {
+        server.kill();
+        throw new Error('the private sound server did not start: install the packages ' +
+                        'pulseaudio and pulseaudio-utils');
+      }
+      await sleep(100);
+    }
+  }
+  const recording = join(folder, 'recording.raw');
+  let recorder = null;
+  return {
+    environment,
+    record() {
+      recorder = spawn('sh', ['-c', 'exec parec -d speakers.monitor --raw --format=s16le ' +
+                                    `--rate=48000 --channels=2 --latency-msec=50 > ${recording}`],
+                       { stdio: 'ignore', env: { ...own, ...environment } });
+    },
+    // The recording's file, once it has stopped.
+    async stopRecording() {
+      const ended = new Promise((resolve) => recorder.on('exit', resolve));
+      recorder.kill();
+      await ended;
+      return recording;
+    },
+    stop() {
+      recorder?.kill();
+      server.kill();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
 }
 
 // The page's module under Node, with its WebAssembly handed over as the page
