@@ -1,5 +1,7 @@
 // A randomised soak of the sanitized program in a real window: a seeded
-// stream of user actions on all four controls and the display. The program
+// stream of user actions on all four controls and the display, and the keys
+// that describe the image and switch its sound, which plays into a private
+// sound server on a thread of its own. The program
 // must stay alive throughout, answer a click on Motor at every check, show
 // exactly the formula's image once brought to a known state, and exit
 // cleanly. The checks come after a number of actions, not after a time, so
@@ -14,6 +16,7 @@
 
 #include "failure_images.h"
 #include "program_window.h"
+#include "sound_server.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,19 @@ unsigned soak_seed() {
 
 class Soak : public xsession::ProgramWindow {
   protected:
+    void before_start() override {
+        speakers = std::make_unique<xsession::SoundServer>();
+        const xsession::Environment playing = speakers->environment();
+        environment.insert(environment.end(), playing.begin(), playing.end());
+    }
+
+    void TearDown() override {
+        ProgramWindow::TearDown();
+        speakers.reset();
+    }
+
+    std::unique_ptr<xsession::SoundServer> speakers;
+
     // Whether the display leaves `before` within `limit`.
     bool display_changes_from(const xsession::Image& before, std::chrono::milliseconds limit) {
         return xsession::wait_until([&] { return display() != before; }, limit);
@@ -109,9 +125,11 @@ class Soak : public xsession::ProgramWindow {
         case 5:
             client->key("Tab");
             break;
-        case 6:
-            client->key("space");
+        case 6: { // Space on whatever has the focus, or the image's keys
+            static constexpr const char* KEYS[] = {"space", "space", "d", "s"};
+            client->key(KEYS[pick(0, 3)]);
             break;
+        }
         case 7: { // Motor: a click, or a press held across the motor's ticks,
                   // then let go over the button or slid off it
             if (pick(0, 1) == 0) {

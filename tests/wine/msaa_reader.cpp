@@ -90,11 +90,13 @@ void print_tree(IAccessible* client) {
         const std::string value = text_of([&](BSTR* t) { return client->get_accValue(which, t); });
         const std::string action =
             text_of([&](BSTR* t) { return client->get_accDefaultAction(which, t); });
+        const std::string description =
+            text_of([&](BSTR* t) { return client->get_accDescription(which, t); });
         std::printf("node %ld role %ld state 0x%lx at %ld %ld %ld %ld\n", id,
                     role.vt == VT_I4 ? role.lVal : -1L, state.vt == VT_I4 ? state.lVal : 0L, x, y,
                     w, h);
-        std::printf("name %ld %s\nvalue %ld %s\naction %ld %s\n", id, name.c_str(), id,
-                    value.c_str(), id, action.c_str());
+        std::printf("name %ld %s\nvalue %ld %s\naction %ld %s\ndescription %ld %s\n", id,
+                    name.c_str(), id, value.c_str(), id, action.c_str(), id, description.c_str());
     }
     VARIANT focus;
     VariantInit(&focus);
@@ -196,10 +198,11 @@ void CALLBACK on_event(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*hwnd*/, LONG 
     if (object != OBJID_CLIENT) {
         return;
     }
-    const char* name = event == EVENT_OBJECT_FOCUS         ? "focus"
-                       : event == EVENT_OBJECT_VALUECHANGE ? "value"
-                       : event == EVENT_OBJECT_STATECHANGE ? "state"
-                                                           : nullptr;
+    const char* name = event == EVENT_OBJECT_FOCUS               ? "focus"
+                       : event == EVENT_OBJECT_VALUECHANGE       ? "value"
+                       : event == EVENT_OBJECT_STATECHANGE       ? "state"
+                       : event == EVENT_OBJECT_DESCRIPTIONCHANGE ? "description"
+                                                                 : nullptr;
     if (name != nullptr) {
         std::printf("event %s %ld\n", name, static_cast<long>(id));
         std::fflush(stdout);

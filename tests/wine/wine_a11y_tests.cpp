@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_tree.h"
+#include "fringe_description.h"
 #include "program_window.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct Node {
     long role = -1;
     long state = 0;
     long x = 0, y = 0, w = 0, h = 0;
-    std::string name, value, action;
+    std::string name, value, action, description;
 };
 
 struct Reading {
@@ -67,13 +68,16 @@ Reading parse(const std::string& output) {
             std::string skip;
             words >> skip >> node.role >> skip >> std::hex >> node.state >> std::dec >> skip >>
                 node.x >> node.y >> node.w >> node.h;
-        } else if (word == "name" || word == "value" || word == "action") {
+        } else if (word == "name" || word == "value" || word == "action" || word == "description") {
             words >> id;
             std::string text;
             std::getline(words, text);
             text = text.empty() ? text : text.substr(1);
             Node& node = reading.nodes[id];
-            (word == "name" ? node.name : word == "value" ? node.value : node.action) = text;
+            (word == "name"          ? node.name
+             : word == "value"       ? node.value
+             : word == "description" ? node.description
+                                     : node.action) = text;
         } else if (word == "focus") {
             words >> reading.focus;
         } else if (!word.empty() && word != "children") {
@@ -143,6 +147,10 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
 
     const Node& image = tree.nodes.at(5);
     EXPECT_NE(image.state & STATE_READONLY, 0);
+    // The window tells of the keys; the image, of what it shows.
+    EXPECT_EQ(area.description, keys_hint(CONTROLS.listening));
+    EXPECT_EQ(image.description,
+              description_text(describe_fringes({A0, B0, 0}, CONTROLS.image_side)));
     // On the screen, where the window's client area lies.
     EXPECT_EQ(std::vector({image.x - area.x, image.y - area.y, image.w, image.h}),
               std::vector<long>(
@@ -162,7 +170,7 @@ TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
               std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057",
                                         "set 0x80020003", "set 0x80020003"}));
     EXPECT_EQ(after.nodes.at(1).value, "632.8 nm");
-    EXPECT_EQ(after.nodes.at(2).value, "380.0");
+    EXPECT_EQ(after.nodes.at(2).value, "380.0 nm");
     EXPECT_EQ(after.nodes.at(3).value, "7000.0 µm");
     EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
@@ -210,6 +218,22 @@ TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
     // event a second, not ten.
     EXPECT_GE(count("event value 3"), 2);
     EXPECT_LE(count("event value 3"), 7);
+    // The image's description, once the image has settled after Right and
+    // after the motor, and not on its steps.
+    EXPECT_GE(count("event description 5"), 1);
+    EXPECT_LE(count("event description 5"), 2);
+}
+
+// D and S under Wine: Wine 8 has no UI Automation notification for D to
+// raise, and its sound goes where Wine sends it; either way the window
+// goes on as before.
+TEST_F(WineAccessibility, DAndSLeaveTheWindowWorking) {
+    ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    for (const char* key : {"d", "s", "d", "s", "Right"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(display_shows(expected_display(A0 + 0.1, B0, 0)));
+    EXPECT_EQ(read({"tree"}).nodes.at(1).value, "589.1 nm");
 }
 
 // "Move the focus here" while another window has the keyboard is refused,
