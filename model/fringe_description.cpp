@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,17 +75,49 @@ struct Ranges {
     Range b;
 };
 
+// One pixel for each distance from the centre that the image's upper left
+// quarter holds, which the rest of the image mirrors: a third of its
+// pixels, all that its brightness can take. Kept for the last size asked.
+struct Offset {
+    double dx;
+    double dy;
+};
+
+const std::vector<Offset>& distinct_offsets(int side) {
+    static int cached_side = -1;
+    static std::vector<Offset> offsets;
+    if (side != cached_side) {
+        cached_side = side;
+        std::vector<std::pair<long, Offset>> keyed;
+        for (int row = 0; row <= side / 2; ++row) {
+            for (int column = 0; column <= side / 2; ++column) {
+                // Four times the squared distance, an integer.
+                const long twice_dx = 2L * column - side;
+                const long twice_dy = 2L * row - side;
+                keyed.push_back({twice_dx * twice_dx + twice_dy * twice_dy,
+                                 {column - 0.5 * side, row - 0.5 * side}});
+            }
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        offsets.clear();
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                offsets.push_back(keyed[i].second);
+            }
+        }
+    }
+    return offsets;
+}
+
 Ranges image_ranges(const FringeSettings& settings, int side) {
     const Weights w = weights(settings);
     Ranges ranges;
-    for (int row = 0; row <= side / 2; ++row) {
-        for (int column = 0; column <= side / 2; ++column) {
-            const SourceIntensities i =
-                source_intensities(settings, column - 0.5 * side, row - 0.5 * side);
-            ranges.both.add(i.a * w.a + i.b * w.b);
-            ranges.a.add(i.a);
-            ranges.b.add(i.b);
-        }
+    for (const Offset& at : distinct_offsets(side)) {
+        const SourceIntensities i = source_intensities(settings, at.dx, at.dy);
+        ranges.both.add(i.a * w.a + i.b * w.b);
+        ranges.a.add(i.a);
+        ranges.b.add(i.b);
     }
     return ranges;
 }

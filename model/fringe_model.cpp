@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 // The image is exact only where every double operation rounds to a double,
@@ -87,9 +86,12 @@ void colour_pixel(const Frame& frame, double cos_a, double cos_b, unsigned char*
     pixel[3] = 0;
 }
 
-// Up to this size, twice the offset of any pixel from the centre is an
-// integer small enough that dx^2 + dy^2 is exact in a double.
-constexpr int MAX_TABLE_SIDE = 1 << 15;
+// Up to this many, the distances are numbered through a table with a place
+// for each possible one, 16 MB at most, while the renderer is made; four
+// times the squared distance of every pixel is then an integer far too
+// small to be inexact in a double. Images wider and higher than about
+// 1400 pixels are drawn by the reference loop.
+constexpr std::uint64_t MAX_DISTANCE_KEY = std::uint64_t{1} << 22;
 
 // Four times the squared distance of a pixel from the centre, an integer.
 std::uint64_t distance_key(int column, int row, int width, int height) {
@@ -132,7 +134,14 @@ void render_fringes_reference(const FringeSettings& settings, unsigned char* pix
 
 FringeRenderer::FringeRenderer(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
-    if (width_ == 0 || height_ == 0 || width_ > MAX_TABLE_SIDE || height_ > MAX_TABLE_SIDE) {
+    if (width_ == 0 || height_ == 0) {
+        return;
+    }
+    // Four times the largest squared distance: the size of the table that
+    // numbers the distances.
+    const std::uint64_t largest_key = std::uint64_t{static_cast<std::uint32_t>(width_)} * width_ +
+                                      std::uint64_t{static_cast<std::uint32_t>(height_)} * height_;
+    if (largest_key > MAX_DISTANCE_KEY) {
         return;
     }
     // Row H - row lies as far below the centre as `row` lies above it, and
@@ -140,38 +149,31 @@ FringeRenderer::FringeRenderer(int width, int height)
     // mirror image of its upper left part, which alone needs the table.
     mirror_row_.resize(static_cast<std::size_t>(height_));
     table_columns_ = width_ / 2 + 1;
-    std::vector<std::uint64_t> keys;
+    // Each distance is numbered as it is first met, in one pass with a table
+    // indexed by the distance: no sort, which made the first frame several
+    // times slower than the next. Its 1/s comes from that first pixel, by
+    // exactly the reference's own operations.
+    // One more than the ring of each distance, 0 while unseen: a table of
+    // zeros, whose pages the system gives only as they are touched.
+    std::vector<std::uint32_t> ring_of_key(static_cast<std::size_t>(largest_key) + 1);
     for (int row = 0; row < height_; ++row) {
         const int mirror = height_ - row;
         mirror_row_[static_cast<std::size_t>(row)] = mirror < row ? mirror : -1;
-        if (mirror >= row) {
-            for (int column = 0; column < table_columns_; ++column) {
-                keys.push_back(distance_key(column, row, width_, height_));
-            }
+        if (mirror < row) {
+            continue;
         }
-    }
-    std::vector<std::uint64_t> distinct = keys;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-
-    // Each distance's 1/s comes from the first pixel that has it, by exactly
-    // the reference's own operations.
-    inverse_obliquity_.assign(distinct.size(), std::numeric_limits<double>::quiet_NaN());
-    ring_of_pixel_.resize(keys.size());
-    std::size_t index = 0;
-    for (int row = 0; index < keys.size(); ++row) {
         const double dy = row - 0.5 * height_;
-        for (int column = 0; column < table_columns_; ++column, ++index) {
-            const auto ring = static_cast<std::uint32_t>(
-                std::lower_bound(distinct.begin(), distinct.end(), keys[index]) - distinct.begin());
-            ring_of_pixel_[index] = ring;
-            if (std::isnan(inverse_obliquity_[ring])) {
-                inverse_obliquity_[ring] = inverse_obliquity(column + -0.5 * width_, dy * dy);
+        for (int column = 0; column < table_columns_; ++column) {
+            std::uint32_t& ring = ring_of_key[distance_key(column, row, width_, height_)];
+            if (ring == 0) {
+                inverse_obliquity_.push_back(inverse_obliquity(column + -0.5 * width_, dy * dy));
+                ring = static_cast<std::uint32_t>(inverse_obliquity_.size());
             }
+            ring_of_pixel_.push_back(ring - 1);
         }
     }
-    ring_cosines_.resize(2 * distinct.size());
-    ring_pixel_.resize(distinct.size() * BYTES_PER_PIXEL);
+    ring_cosines_.resize(2 * inverse_obliquity_.size());
+    ring_pixel_.resize(inverse_obliquity_.size() * BYTES_PER_PIXEL);
 }
 
 void FringeRenderer::render(const FringeSettings& settings, unsigned char* pixels) {

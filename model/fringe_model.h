@@ -57,8 +57,8 @@ class FringeRenderer {
 
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
-    // Whether the distance tables are in use; sizes too large for exact
-    // integer distances are drawn by the reference loop instead.
+    // Whether the distance tables are in use; sizes too large for them are
+    // drawn by the reference loop instead.
     [[nodiscard]] bool uses_distance_table() const { return !mirror_row_.empty(); }
     // Number of distinct distances from the centre.
     [[nodiscard]] std::size_t ring_count() const { return inverse_obliquity_.size(); }

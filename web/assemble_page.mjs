@@ -83,6 +83,12 @@ const controlsHtml = controls.sliders.map((slider, i) => {
   </div>`;
 }).join('\n');
 
+// A script without its lines of comment and its blank lines: a browser reads
+// a page a character at a time, and the comments were a third of the
+// script. Only whole lines go, so no string or pattern is touched.
+const withoutComments = (script) => script.split('\n')
+  .filter((line) => line.trim() !== '' && !line.trim().startsWith('//')).join('\n');
+
 // One pass over a template: no inserted text is searched again.
 const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
   if (!(name in values)) {
@@ -97,6 +103,9 @@ const parts = {
   CONTROLS: controlsHtml,
   IMAGE_SIDE: String(controls.image_side),
   IMAGE_NAME: escape(controls.image_name),
+  // The table as the page's script reads it at its start, without asking
+  // the module; no character of it can end its element early.
+  CONTROLS_JSON: JSON.stringify(controls).replace(/</g, '\\u003c'),
   KEYS_HINT: escape(controls.listening.keys_hint),
   DESCRIBE: escape(controls.listening.describe.name),
   SOUND: escape(controls.listening.sound.name),
@@ -104,10 +113,11 @@ const parts = {
   PAGE_ICON: readFileSync(options.icon).toString('base64'),
   MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
-  PAGE_JS: `(function () {\n'use strict';\n\n${
+  WASM_JS: withoutComments(readFileSync(join(dirname(options.scripts), 'page_wasm.js'), 'utf8')),
+  PAGE_JS: withoutComments(`(function () {\n'use strict';\n${
     readFileSync(options.scripts, 'utf8').split('\n').filter((line) => line.trim() !== '')
       .map((part) => readFileSync(join(dirname(options.scripts), part.trim()), 'utf8'))
-      .join('\n')}})();`,
+      .join('\n')}})();`),
   // The web app's lines, which the single page goes without.
   APP_HEAD: '',
   APP_BODY: '',
@@ -115,6 +125,7 @@ const parts = {
 // Text that would end its element early, or open a comment that the parser
 // would then look for the end of.
 for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/script|<!--/i],
+                              ['WASM_JS', /<\/script|<!--/i],
                               ['PAGE_CSS', /<\/style|<!--/i]]) {
   if (ending.test(parts[name])) {
     console.error(`${name} holds ${parts[name].match(ending)[0]} and cannot be put inline`);

@@ -33,8 +33,9 @@ function start(model) {
   setUpSliderKeys();
   setUpMotor();
   setUpListening();
+  // The first image is described once it has settled, as every image is:
+  // after the page is ready, so that describing it delays nothing.
   applyAddress();
-  describeNow();
   window.addEventListener('hashchange', applyAddress);
   followRatio();
   for (const element of document.querySelectorAll('input, button')) {
@@ -45,35 +46,26 @@ function start(model) {
   document.documentElement.dataset.ready = 'true';
 }
 
-// The module's WebAssembly lies in the page as base64, so that nothing is
-// fetched, not even from a data: address, which a strict school server's
-// content policy might refuse.
-function wasmBytes() {
-  const text = atob(document.getElementById('module-wasm').textContent);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) {
-    bytes[i] = text.charCodeAt(i);
-  }
-  return bytes;
-}
-
+// The module, compiled from the page's own WebAssembly (page_wasm.js),
+// instantiated and started. A browser without WebAssembly says so; one that
+// has it, but cannot compile or instantiate the module all the same, had it
+// refused by the page's environment (a content security policy without
+// 'wasm-unsafe-eval').
 function boot() {
-  if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function') {
+  if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function' ||
+      !(window.michelsonWasm instanceof Promise)) {
     showMessage(MESSAGES.noWasm);
     return;
   }
-  let wasmBinary;
-  try {
-    wasmBinary = wasmBytes();
-  } catch (error) {
-    showMessage(MESSAGES.noWasm);
-    return;
-  }
-  // The browser has WebAssembly; where the module cannot start all the
-  // same, the page's environment refused it (a content security policy
-  // without 'wasm-unsafe-eval').
-  createMichelsonModule({ wasmBinary, printErr: () => {} })
-    .then(start, () => showMessage(MESSAGES.blocked));
+  const refused = () => showMessage(MESSAGES.blocked);
+  createMichelsonModule({
+    printErr: () => {},
+    instantiateWasm(imports, receive) {
+      window.michelsonWasm.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), refused);
+      return {};
+    },
+  }).then(start, refused);
 }
 
 boot();

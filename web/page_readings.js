@@ -21,7 +21,8 @@ const TELL_INTERVAL_MS = 1000;
 
 function setUpReadings(model) {
   page.model = model;
-  page.controls = JSON.parse(model.UTF8ToString(model._michelson_controls()));
+  // The module's table of controls, which the page's assembly put beside it.
+  page.controls = JSON.parse(document.getElementById('controls').textContent);
   const side = page.controls.image_side;
   // The sliders as the page's assembly wrote them, found by their ids.
   page.sliders = page.controls.sliders.map((control, index) => {

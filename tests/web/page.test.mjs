@@ -775,11 +775,10 @@ describe(`the page in ${engineName}`, () => {
     await open(`${pageUrl}#a=450&b=650`);
     const pixels = await page.canvasBytes();
     const said = () => page.evaluate(() => document.getElementById('announcer').textContent);
-    const description = () => page.evaluate(
-      () => document.getElementById('fringes').getAttribute('aria-description'));
     const a1 = right(0, 450);
     const [at450, at451] = nativeDescriptions([[450, 650, M0], [a1, 650, M0]]);
-    assert.equal(await description(), at450);
+    await waitFor(page, (wanted) => document.getElementById('fringes')
+      .getAttribute('aria-description') === wanted, at450, 'the first description');
     // D on a focused slider, twice: the same words, each time said anew.
     await page.press('Tab');
     await page.press('d');

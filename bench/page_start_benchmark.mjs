@@ -1,0 +1,147 @@
+// The page's cold start in Chromium with its CPU slowed four times, as on a
+// low-end Chromebook: from navigation to the exact first image on the
+// canvas, beside a bare page that only fills and draws a canvas of the same
+// size, alternated in one run so that both see the same machine. For the
+// page, where the time goes: the parse of the document, the WebAssembly's
+// compilation (which starts once it is decoded) and instantiation, the first
+// image, and what comes after it until the page is ready; and the first
+// paint.
+//   node page_start_benchmark.mjs PAGE DEPENDENCIES [ROUNDS [OTHER_PAGE...]]
+// DEPENDENCIES is the folder where tests/web/install_dependencies.sh put
+// puppeteer-core; other pages, variants to try, are timed in the same
+// rounds. The machine's load moves every time a great deal, so each round
+// gives its ratios to the bare page started beside it, and their medians
+// are what counts.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [pageArgument, dependencies, roundsText = '9', ...others] = process.argv.slice(2);
+if (dependencies === undefined) {
+  console.error('usage: node page_start_benchmark.mjs PAGE DEPENDENCIES [ROUNDS]');
+  process.exit(2);
+}
+const rounds = Number(roundsText);
+const THROTTLE = 4;
+const SIDE = 200;
+const puppeteer = createRequire(join(resolve(dependencies), 'node_modules', '/'))('puppeteer-core');
+
+// A page that fills a canvas of the same size with a pattern and draws it,
+// and says so as the page does: the least a page that shows an image of
+// its own can do.
+const folder = mkdtempSync(join(tmpdir(), 'michelson-bench-'));
+const bare = join(folder, 'bare.html');
+writeFileSync(bare, `<!DOCTYPE html>
+<html lang="pt-BR"><head><meta charset="utf-8"><title>bare</title></head>
+<body><canvas id="fringes" width="${SIDE}" height="${SIDE}"></canvas>
+<script>
+const context = document.getElementById('fringes').getContext('2d');
+const image = context.createImageData(${SIDE}, ${SIDE});
+for (let i = 0; i < image.data.length; ++i) {
+  image.data[i] = i % 4 === 3 ? 255 : (i * 7) & 255;
+}
+context.putImageData(image, 0, 0);
+document.documentElement.dataset.ready = 'true';
+</script></body></html>
+`);
+
+// Set before the page's own script runs: the times, from navigation, at
+// which each stage ends.
+function markStages() {
+  const marks = {};
+  window.startMarks = marks;
+  const now = () => performance.now();
+  const compile = WebAssembly.compile;
+  WebAssembly.compile = function (...args) {
+    marks.compileStart ??= now();
+    return compile.apply(this, args).then((result) => {
+      marks.compiled ??= now();
+      return result;
+    });
+  };
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (...args) {
+    marks.instantiateStart ??= now();
+    return instantiate.apply(this, args).then((result) => {
+      marks.instantiated ??= now();
+      return result;
+    });
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    marks.drawStart ??= now();
+    const result = put.apply(this, args);
+    marks.drawn ??= now();
+    return result;
+  };
+  document.addEventListener('DOMContentLoaded', () => { marks.parsed = now(); });
+  window.startReady = new Promise((resolve) => {
+    new MutationObserver(() => {
+      if (document.documentElement.dataset.ready === 'true') {
+        marks.ready ??= now();
+        resolve();
+      }
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+  });
+}
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true,
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
+});
+
+async function start(url) {
+  // A context of its own: nothing cached from the round before.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: THROTTLE });
+  await page.evaluateOnNewDocument(markStages);
+  // Waited for in the page itself: puppeteer's own waiting would run its
+  // scripts in the page meanwhile, on the same slowed thread.
+  await page.goto(url, { waitUntil: 'load' });
+  await page.evaluate(() => window.startReady);
+  const marks = await page.evaluate(() => ({
+    ...window.startMarks,
+    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+  }));
+  await context.close();
+  return marks;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const urlOf = (file) => pathToFileURL(resolve(file)).href;
+const bareUrl = pathToFileURL(bare).href;
+await start(urlOf(pageArgument)); // the browser's own first start, outside the figures
+const pages = [];
+const bares = [];
+const variants = others.map(() => []);
+for (let round = 0; round < rounds; ++round) {
+  const bareMarks = await start(bareUrl);
+  bares.push(bareMarks);
+  pages.push({ ...(await start(urlOf(pageArgument))), bare: bareMarks.ready });
+  for (const [i, other] of others.entries()) {
+    variants[i].push({ ...(await start(urlOf(other))), bare: bareMarks.ready });
+  }
+}
+await browser.close();
+rmSync(folder, { recursive: true, force: true });
+
+const ms = (value) => (value === undefined ? '    -' : `${value.toFixed(0).padStart(5)} ms`);
+console.log(`rounds: ${rounds}, CPU slowed ${THROTTLE} times`);
+console.log(`bare page ready:              ${ms(median(bares.map((m) => m.ready)))}`);
+for (const [file, runs] of [[pageArgument, pages], ...others.map((o, i) => [o, variants[i]])]) {
+  const stage = (name) => median(runs.map((m) => m[name]).filter((v) => v !== undefined));
+  console.log(`${file}, median time from navigation at which each stage ends:`);
+  for (const [name, what] of [['parsed', 'document parsed'],
+                              ['compileStart', 'WebAssembly decoded'], ['compiled', 'compiled'],
+                              ['instantiateStart', 'instantiating'],
+                              ['instantiated', 'instantiated'], ['drawn', 'first image drawn'],
+                              ['ready', 'ready'], ['paint', 'first paint']]) {
+    console.log(`  ${what.padEnd(28)}${ms(stage(name))}`);
+  }
+  console.log(`  ready / bare page ready, median of the rounds' ratios: ${
+    median(runs.map((m) => m.ready / m.bare)).toFixed(2)}`);
+}
