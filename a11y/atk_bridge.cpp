@@ -620,8 +620,9 @@ bool announcements_heard() {
     const std::string announcement = "object:announcement";
     return std::any_of(registered_events.begin(), registered_events.end(), [&](const auto& e) {
         std::string event = e.second;
-        std::transform(event.begin(), event.end(), event.begin(),
-                       [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
+        std::transform(event.begin(), event.end(), event.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
         return event.rfind(announcement, 0) == 0 ||
                (announcement.rfind(event, 0) == 0 &&
                 (event.empty() || event.back() == ':' || announcement[event.size()] == ':'));
@@ -633,7 +634,7 @@ bool announcements_heard() {
 void on_listener_change(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/,
                         const gchar* /*interface*/, const gchar* signal, GVariant* parameters,
                         gpointer /*data*/) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) ||
+    if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) == FALSE ||
         g_variant_n_children(parameters) < 2) {
         return;
     }
@@ -662,7 +663,7 @@ void on_registered_events(GObject* bus, GAsyncResult* result, gpointer /*data*/)
     g_variant_get(events, "(a(ss))", &pairs);
     const gchar* name = nullptr;
     const gchar* event = nullptr;
-    while (g_variant_iter_next(pairs, "(&s&s)", &name, &event)) {
+    while (g_variant_iter_next(pairs, "(&s&s)", &name, &event) != FALSE) {
         registered_events.emplace(name, event);
     }
     g_variant_iter_free(pairs);

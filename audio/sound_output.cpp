@@ -56,7 +56,7 @@ void SoundOutput::stop() {
     }
 }
 
-void SoundOutput::play(FringeSettings settings) {
+void SoundOutput::play(const FringeSettings& settings) {
     std::unique_ptr<SoundStream> stream = open_sound_stream(SAMPLE_RATE);
     if (stream == nullptr) {
         state_ = State::Failed;

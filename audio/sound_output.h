@@ -52,7 +52,8 @@ class SoundOutput {
     static constexpr int SAMPLE_RATE = 48000;
 
   private:
-    void play(FringeSettings settings);
+    // The thread keeps its own copy of the settings it starts with.
+    void play(const FringeSettings& settings);
 
     std::mutex mutex_; // guards sound_ and stopping_
     std::unique_ptr<FringeSound> sound_;

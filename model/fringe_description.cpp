@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 // 590.0 orange, and the sodium lines, 589.0 and 589.6, are both yellow.
 struct Band {
     double from_nm;
+    // cppcheck does not follow the reverse iterator that reads it.
+    // cppcheck-suppress unusedStructMember
     const char* name;
 };
 constexpr Band BANDS[] = {{380, "violeta"}, {450, "azul"},    {485, "ciano"},   {500, "verde"},
@@ -45,8 +48,8 @@ CentreShade shade(double value, double least, double most) {
 // that the image holds: those of its upper left quarter, which the rest
 // mirrors.
 struct Range {
-    double least = INFINITY;
-    double most = -INFINITY;
+    double least = HUGE_VAL;
+    double most = -HUGE_VAL;
     void add(double value) {
         least = std::min(least, value);
         most = std::max(most, value);
@@ -177,13 +180,10 @@ const char* colour_name(double wavelength_nm) {
     if (!(wavelength_nm >= BANDS[0].from_nm && wavelength_nm <= VISIBLE_END_NM)) {
         return "";
     }
-    const char* name = BANDS[0].name;
-    for (const Band& band : BANDS) {
-        if (wavelength_nm >= band.from_nm) {
-            name = band.name;
-        }
-    }
-    return name;
+    // The last band that begins at or below the wavelength.
+    const auto band = std::find_if(std::rbegin(BANDS), std::rend(BANDS),
+                                   [&](const Band& b) { return wavelength_nm >= b.from_nm; });
+    return band->name;
 }
 
 double fringe_contrast(const FringeSettings& settings, int side) {

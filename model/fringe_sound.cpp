@@ -60,23 +60,22 @@ void FringeSound::follow(const FringeSettings& settings) {
     }
     for (int i = 0; i < tones.count; ++i) {
         const SoundTone& tone = tones.tones[static_cast<std::size_t>(i)];
-        auto voice = std::find_if(voices_.begin(), voices_.end(),
-                                  [&](const Voice& v) { return v.semitone == tone.semitone; });
+        auto* voice = std::find_if(voices_.begin(), voices_.end(),
+                                   [&](const Voice& v) { return v.semitone == tone.semitone; });
         if (voice == voices_.end()) {
             // A new tone, from silence: a free voice, or else the quietest
-            // of those fading out.
+            // of those fading out; only the two tones set here aim above
+            // silence.
             voice = std::find_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) { return v.semitone < 0; });
             if (voice == voices_.end()) {
-                // Only the two tones set here aim above silence.
-                auto quietest = voices_.end();
-                for (auto v = voices_.begin(); v != voices_.end(); ++v) {
-                    if (v->target == 0 &&
-                        (quietest == voices_.end() || v->level < quietest->level)) {
-                        quietest = v;
-                    }
-                }
-                voice = quietest;
+                voice = std::min_element(voices_.begin(), voices_.end(),
+                                         [](const Voice& x, const Voice& y) {
+                                             const auto fading = [](const Voice& v) {
+                                                 return v.target == 0 ? v.level : HUGE_VAL;
+                                             };
+                                             return fading(x) < fading(y);
+                                         });
             }
             *voice = Voice{};
             voice->semitone = tone.semitone;

@@ -95,8 +95,7 @@ const char* michelson_describe(double wavelength_a_nm, double wavelength_b_nm,
 // semitone, frequency in hertz and loudness from 0 to 1.
 const double* michelson_sound_tones(double wavelength_a_nm, double wavelength_b_nm,
                                     double micrometer_reading) {
-    const SoundTones found =
-        sound_tones({wavelength_a_nm, wavelength_b_nm, micrometer_reading});
+    const SoundTones found = sound_tones({wavelength_a_nm, wavelength_b_nm, micrometer_reading});
     tones[0] = found.count;
     for (int i = 0; i < found.count; ++i) {
         const SoundTone& tone = found.tones[static_cast<std::size_t>(i)];

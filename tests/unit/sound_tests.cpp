@@ -74,8 +74,7 @@ TEST(FringeSound, FadesWhereTheSodiumFringesVanish) {
     // Three fringes, about 35 steps, around each reading.
     // The first tick left out: the tone fades in there.
     const double at_start = depth(envelope(motor_sound(A0, B0, 0, 35)), 10);
-    const double at_vanishing =
-        depth(envelope(motor_sound(A0, B0, vanishing - 17 * STEP, 35)), 10);
+    const double at_vanishing = depth(envelope(motor_sound(A0, B0, vanishing - 17 * STEP, 35)), 10);
     RecordProperty("depth_at_start", std::to_string(at_start));
     RecordProperty("depth_at_vanishing", std::to_string(at_vanishing));
     EXPECT_GT(at_start, 0.5);
