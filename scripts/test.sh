@@ -12,6 +12,7 @@ require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_pac
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
     "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${WAYLAND_TEST_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}" \
     "${DEBIAN_PACKAGES[@]}"
+require_packages_without_starting "${WEB_SERVER_PACKAGES[@]}"
 
 jobs=$(nproc)
 # Here a lint check whose tool has another version than the one it is

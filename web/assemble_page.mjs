@@ -173,20 +173,12 @@ if (options.site) {
     `<meta name="apple-mobile-web-app-title" content="${escape(controls.short_title)}">`,
     `<link rel="apple-touch-icon" href="icons/${appleIcon}">`,
   ];
-  // After the page has loaded, so that the worker's own fetch of the page
-  // does not compete with the first visit's. A failure is said in the
-  // console, where the school's IT staff look; the next start tries again.
-  const registration = [
-    '<script>',
-    'if (\'serviceWorker\' in navigator) {',
-    '  window.addEventListener(\'load\', () => {',
-    '    navigator.serviceWorker.register(\'sw.js\').catch((error) => {',
-    '      console.warn(\'The app cannot be installed for offline use here:\', error);',
-    '    });',
-    '  });',
-    '}',
-    '</script>',
-  ];
+  // The worker's registration (register_worker.js, beside the worker),
+  // which says in the console, where the school's IT staff look, why offline
+  // use is off where it is.
+  const registration = ['<script>', withoutComments(
+    readFileSync(join(dirname(options['service-worker']), 'register_worker.js'), 'utf8')),
+  '</script>'];
   // Each line on a line of its own, after the title and before </body>.
   const index = fill(template, { ...parts, APP_HEAD: `\n${head.join('\n')}`,
                                  APP_BODY: `${registration.join('\n')}\n` });
@@ -201,6 +193,9 @@ if (options.site) {
   }
   copyFileSync(join(dirname(options['service-worker']), 'sw-retire.js'),
                join(siteDir, 'sw-retire.js'));
+  // IIS's settings for the folder: the manifest's type, which it does not
+  // know. Other servers leave the file alone.
+  copyFileSync(join(dirname(options['service-worker']), 'web.config'), join(siteDir, 'web.config'));
   copyFileSync(options.guide, join(siteDir, guide));
   // What the worker stores, each with the SHA-256 of its bytes as built;
   // the page alone is required.

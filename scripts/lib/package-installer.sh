@@ -96,6 +96,26 @@ require_packages() {
     fi
 }
 
+# Installs packages as require_packages does, holding off the system
+# services that they would start (nginx's): the tests run servers of their
+# own. Debian's policy-rc.d, for the time of the installation, where none
+# is there already.
+require_packages_without_starting() {
+    local policy=/usr/sbin/policy-rc.d
+    if [ "${MICHELSON_NO_INSTALL:-0}" = 1 ] || [ -e "$policy" ] ||
+        ! command -v apt-get >/dev/null 2>&1; then
+        require_packages "$@"
+        return
+    fi
+    printf '#!/bin/sh\n# Held off while michelson installs its test packages.\nexit 101\n' |
+        run_as_root tee "$policy" >/dev/null
+    run_as_root chmod 755 "$policy"
+    local status=0
+    (require_packages "$@") || status=$?
+    run_as_root rm -f "$policy"
+    [ "$status" -eq 0 ] || exit "$status"
+}
+
 # Installs what a Debian source package, unpacked in DIR, needs to build
 # (its Build-Depends, with their alternatives: Debian 13's FLTK 1.4 or
 # Debian 12's 1.3).
@@ -153,6 +173,10 @@ WEB_PACKAGES=(cmake make emscripten node-acorn nodejs)
 # Building and checking the Debian source package.
 DEBIAN_PACKAGES=(git dpkg-dev debhelper devscripts fakeroot lintian autopkgtest reprotest faketime
     util-linux)
+# The web servers that the web app's documented settings are tested on,
+# each run by the tests from a folder of their own: nginx, and Apache's
+# program without its service.
+WEB_SERVER_PACKAGES=(nginx apache2-bin)
 # The three browser engines that test the page: Chromium, Firefox ESR, and
 # WebKitGTK through its WebDriver, on Xvfb.
 BROWSER_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb)

@@ -55,12 +55,14 @@ const PUPPETEER_ENGINES = {
 // sound: a browser that plays its sound, into the sound server that
 // `environment` names (puppeteer mutes it otherwise), with a buffer that
 // holds up on a busy machine.
-async function launchPuppeteer(name, { withoutScript = false, sound = false, environment = {} } = {}) {
+// args: more of the browser's own arguments.
+async function launchPuppeteer(name, { withoutScript = false, sound = false, environment = {},
+                                       args = [] } = {}) {
   const puppeteer = requireDependency('puppeteer-core');
   const engine = PUPPETEER_ENGINES[name];
   const browser = await puppeteer.launch({
     browser: engine.browser, executablePath: engine.executablePath, headless: true,
-    args: [...engine.args, ...(sound ? ['--audio-buffer-size=4096'] : [])],
+    args: [...engine.args, ...(sound ? ['--audio-buffer-size=4096'] : []), ...args],
     ...(sound ? { ignoreDefaultArgs: ['--mute-audio'] } : {}),
     env: { ...process.env, ...environment },
     ...(name === 'firefox' && withoutScript ? { extraPrefsFirefox: { 'javascript.enabled': false } }

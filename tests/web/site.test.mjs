@@ -17,8 +17,8 @@ import { extname, join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launch } from './engines.mjs';
-import { CONTROLS, DEFAULTS, assertImage, decodePng, paths, readState, sleep,
-         waitFor } from './support.mjs';
+import { CONTROLS, DEFAULTS, activated, assertImage, controlled, decodePng, hasWorkers, paths,
+         readState, sleep, waitFor, workerState } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const source = resolve(fileURLToPath(import.meta.url), '../../..');
@@ -128,19 +128,7 @@ const installOutcome = () => navigator.serviceWorker.getRegistration().then(asyn
   });
 });
 
-const controlled = () => navigator.serviceWorker?.controller !== null &&
-  navigator.serviceWorker?.controller !== undefined;
-// The worker registered for the page, installed and active.
-const activated = () => navigator.serviceWorker.getRegistration()
-  .then((registration) => registration?.active?.state === 'activated');
-const workerState = () => navigator.serviceWorker.getRegistration().then((registration) =>
-  JSON.stringify({ installing: registration?.installing?.state, waiting: registration?.waiting?.state,
-                   active: registration?.active?.state,
-                   controller: navigator.serviceWorker.controller?.state ?? null }));
 const cacheNames = () => caches.keys();
-
-// Whether this engine runs service workers at all, from a page of the site.
-const hasWorkers = () => 'serviceWorker' in navigator;
 
 describe(`the web app in ${engineName}`, () => {
   const cleanups = [];
@@ -204,13 +192,10 @@ describe(`the web app in ${engineName}`, () => {
       `<meta name="apple-mobile-web-app-title" content="${CONTROLS.short_title}">`,
       '<link rel="apple-touch-icon" href="icons/michelson-apple-touch-180.png">',
       '<script>',
-      "if ('serviceWorker' in navigator) {",
-      "  window.addEventListener('load', () => {",
-      "    navigator.serviceWorker.register('sw.js').catch((error) => {",
-      "      console.warn('The app cannot be installed for offline use here:', error);",
-      '    });',
-      '  });',
-      '}',
+      // The worker's registration, as it lies beside the worker, without
+      // its lines of comment.
+      ...readFileSync(join(source, 'web/register_worker.js'), 'utf8').split('\n')
+        .filter((line) => line.trim() !== '' && !line.trim().startsWith('//')),
       '</script>',
     ]);
   });

@@ -220,6 +220,20 @@ export function rectOf(id) {
   return { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
 }
 
+// The web app's service worker, as its tests ask the page about it: whether
+// one controls the page, whether the one registered is active, the states
+// of its workers (for a failure's message), and whether the engine runs
+// service workers at all.
+export const controlled = () => navigator.serviceWorker?.controller !== null &&
+  navigator.serviceWorker?.controller !== undefined;
+export const activated = () => navigator.serviceWorker.getRegistration()
+  .then((registration) => registration?.active?.state === 'activated');
+export const workerState = () => navigator.serviceWorker.getRegistration().then((registration) =>
+  JSON.stringify({ installing: registration?.installing?.state, waiting: registration?.waiting?.state,
+                   active: registration?.active?.state,
+                   controller: navigator.serviceWorker.controller?.state ?? null }));
+export const hasWorkers = () => 'serviceWorker' in navigator;
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits, in the page, until `predicate(arg)` holds; `what` names what was
