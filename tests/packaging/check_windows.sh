@@ -19,9 +19,10 @@ for expected in 'Magic[[:space:]]+020b' 'Subsystem[[:space:]]+00000002' HIGH_ENT
     grep -Eq "$expected" <<<"$headers" || fail "michelson.exe: no $expected in its PE header"
 done
 # Only DLLs that every Windows has: the C++ runtime, libgcc, winpthread and
-# the toolkit are linked in; oleacc.dll serves the screen readers.
+# the toolkit are linked in; oleacc.dll serves the screen readers, winmm.dll
+# plays the image's sound.
 system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
-    ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll winspool.drv ws2_32.dll "
+    ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll winmm.dll winspool.drv ws2_32.dll "
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers")
 [ -n "$dlls" ] || fail "michelson.exe imports no DLL at all"
 for dll in $dlls; do
