@@ -6,6 +6,7 @@
 // and costs nothing.
 
 #include "controls.h"
+#include "fringe_model.h"
 
 #include <string>
 
@@ -23,6 +24,11 @@ struct AccessibleWidgets {
     Fl_Widget* image;
     // Whether the motor is switched on: what the Motor button says.
     bool (*motor_on)();
+    // What the image shows, which its description tells.
+    FringeSettings (*settings)();
+    // Whether a slider's value is not to be told (a mystery wavelength):
+    // screen readers then hear a stand-in, never the number.
+    bool (*value_hidden)(int slider);
 };
 
 // Before the window is shown: keeps the accessibility bus for the window

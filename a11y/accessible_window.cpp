@@ -84,6 +84,8 @@ Fl_Widget* AccessibleWindow::widget(int node) const {
     }
 }
 
+bool AccessibleWindow::enabled(int node) const { return widget(node)->active() != 0; }
+
 int AccessibleWindow::node_of(const Fl_Widget* target) const {
     for (int node = 0; node < CHILD_COUNT; ++node) {
         if (target != nullptr && widget(node) == target) {
@@ -116,17 +118,15 @@ std::string AccessibleWindow::description(int node) const {
     if (node != IMAGE_CHILD) {
         return {};
     }
-    const auto reading = [this](const SliderControl& control) {
-        return widgets_.sliders[CONTROLS.slider_index(control)]->value();
-    };
-    const FringeSettings settings{reading(CONTROLS.wavelength_a), reading(CONTROLS.wavelength_b),
-                                  reading(CONTROLS.micrometer)};
-    return description_text(describe_fringes(settings, LAYOUT.display.w));
+    return description_text(describe_fringes(widgets_.settings(), LAYOUT.display.w));
 }
 
 std::string AccessibleWindow::value_text(int node) const {
     if (!is_slider(node)) {
         return {};
+    }
+    if (widgets_.value_hidden(node)) {
+        return CONTROLS.mystery.spoken;
     }
     // The toolkit's own formatting, which the read-out shows.
     char text[128];
@@ -135,7 +135,7 @@ std::string AccessibleWindow::value_text(int node) const {
 }
 
 bool AccessibleWindow::set_value(int node, double wanted) const {
-    if (!is_slider(node) || !std::isfinite(wanted)) {
+    if (!is_slider(node) || !std::isfinite(wanted) || !enabled(node)) {
         return false;
     }
     Fl_Value_Slider* slider = widgets_.sliders[node];

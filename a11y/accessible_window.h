@@ -45,13 +45,16 @@ class AccessibleWindow {
     [[nodiscard]] int node_of(const Fl_Widget* target) const;
 
     [[nodiscard]] static bool is_slider(int node) { return node >= 0 && node < SLIDER_COUNT; }
+    // Whether a node takes changes: a slider whose value the teacher set
+    // and hides does not.
+    [[nodiscard]] bool enabled(int node) const;
     [[nodiscard]] double value(int node) const;
     [[nodiscard]] double minimum(int node) const;
     [[nodiscard]] double maximum(int node) const;
     [[nodiscard]] double step(int node) const;
     // As the slider's read-out shows it, with one decimal also past the end
     // of the scale, where the motor may carry the micrometer; then the
-    // unit: "589.0 nm".
+    // unit: "589.0 nm". A stand-in for a value that is hidden.
     [[nodiscard]] std::string value_text(int node) const;
     // Sets a slider as a user's change does: rounded to its step and kept
     // within its range; a change redraws the image and is told. False for a

@@ -156,9 +156,12 @@ AtkStateSet* node_ref_state_set(AtkObject* object) {
     if (node == APPLICATION_NODE) {
         return states;
     }
-    for (const AtkStateType state :
-         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING}) {
+    for (const AtkStateType state : {ATK_STATE_VISIBLE, ATK_STATE_SHOWING}) {
         atk_state_set_add_state(states, state);
+    }
+    if (node == WINDOW_NODE || view->enabled(node)) {
+        atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
     }
     if (node == WINDOW_NODE) {
         if (view->active()) {

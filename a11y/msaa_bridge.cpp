@@ -269,6 +269,9 @@ class ClientAccessible final : public IAccessible {
         if (node == MOTOR_CHILD && view->motor_on()) {
             flags |= STATE_SYSTEM_CHECKED;
         }
+        if (node != WINDOW_NODE && !view->enabled(node)) {
+            flags |= STATE_SYSTEM_UNAVAILABLE;
+        }
         state->vt = VT_I4;
         state->lVal = flags;
         return S_OK;

@@ -1,9 +1,15 @@
+#include "fringe_update.h"
+
 #include "Fl_FastImage.h"
+#include "Fl_Stand_In_Slider.h"
+#include "controls.h"
 #include "fringe_model.h"
 #include "listening.h"
 #include "main_window.h"
 
 #include <FL/Fl_Value_Slider.H>
+
+#include <optional>
 
 static_assert(Fl_FastImage::BYTES_PER_PIXEL == BYTES_PER_PIXEL,
               "the renderer writes the widget's own pixel layout");
@@ -19,11 +25,32 @@ FringeRenderer& renderer_for(int width, int height) {
     return renderer;
 }
 
+std::optional<double> mystery_nm;
+
 } // namespace
 
+FringeSettings current_settings() {
+    return {mystery_nm.value_or(wavelength_a_slider->value()), wavelength_b_slider->value(),
+            micrometer_slider->value()};
+}
+
+void hide_source_a(double wavelength_nm) {
+    mystery_nm = wavelength_nm;
+    auto* slider = static_cast<Fl_Stand_In_Slider*>(wavelength_a_slider);
+    const SliderControl& control = CONTROLS.wavelength_a;
+    slider->stand_in(CONTROLS.mystery.shown);
+    slider->value(slider->round((control.minimum + control.maximum) / 2));
+    slider->deactivate();
+}
+
+bool source_a_hidden() { return mystery_nm.has_value(); }
+
+bool slider_value_hidden(int slider) {
+    return slider == CONTROLS.slider_index(CONTROLS.wavelength_a) && source_a_hidden();
+}
+
 void update_fringes() {
-    const FringeSettings settings{wavelength_a_slider->value(), wavelength_b_slider->value(),
-                                  micrometer_slider->value()};
+    const FringeSettings settings = current_settings();
     // The buffer's own size, not the widget's: the two differ after a resize.
     if (fringe_view->pixels != nullptr) {
         renderer_for(fringe_view->buffer_width(), fringe_view->buffer_height())

@@ -2,12 +2,11 @@
 
 #include "accessibility.h"
 #include "controls.h"
-#include "main_window.h"
+#include "fringe_update.h"
 #include "sound_output.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
-#include <FL/Fl_Value_Slider.H>
 
 #include <memory>
 
@@ -20,10 +19,6 @@ bool switched_on = false;
 
 // How often the window looks whether the stream has opened.
 constexpr double START_POLL_SECONDS = 0.05;
-
-FringeSettings shown_settings() {
-    return {wavelength_a_slider->value(), wavelength_b_slider->value(), micrometer_slider->value()};
-}
 
 // Once the stream has opened, or failed to: the screen reader says which.
 void report_start(void* /*data*/) {
@@ -75,7 +70,7 @@ void switch_sound() {
         output = std::make_unique<SoundOutput>();
     }
     switched_on = true;
-    output->start(shown_settings());
+    output->start(current_settings());
     Fl::add_timeout(START_POLL_SECONDS, report_start);
 }
 

@@ -1,22 +1,64 @@
 // The display is handed on as the widget it is.
 #include "Fl_FastImage.h" // NOLINT(misc-include-cleaner)
 #include "accessibility.h"
+#include "fringe_update.h"
 #include "listening.h"
 #include "main_window.h"
 #include "motor.h"
+#include "mystery.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/platform.H>
 
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #ifndef MICHELSON_APP_ID
 #error "MICHELSON_APP_ID must name the desktop entry"
 #endif
 
-int main() {
+namespace {
+
+// A line for whoever started the program from a terminal. A Windows
+// program of the GUI kind has no console of its own: it writes to the one
+// it was started from, where there is one.
+void say(const std::string& text, bool error) {
+#ifdef _WIN32
+    if (AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
+        std::FILE* console = nullptr;
+        if (freopen_s(&console, "CONOUT$", "w", error ? stderr : stdout) != 0) {
+            return;
+        }
+    }
+#endif
+    std::fputs(text.c_str(), error ? stderr : stdout);
+    std::fflush(error ? stderr : stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before any window: a line that cannot be taken stops the program.
+    const CommandLine line = read_command_line(argc, argv);
+    if (!line.error.empty()) {
+        say(line.error + "\n", true);
+        return 2;
+    }
+    if (line.help) {
+        say(command_line_help(), false);
+        return 0;
+    }
     // Before the display opens, which may load another toolkit.
     prepare_accessibility();
     Fl_Double_Window* window = build_main_window();
+    if (line.mystery_nm) {
+        hide_source_a(*line.mystery_nm);
+    }
 #if defined(FLTK_USE_WAYLAND)
     // A Wayland desktop finds the window's launcher, icon and name by its
     // app id, which the toolkit takes from the class (from FLTK 1.4.5 on;
@@ -34,7 +76,9 @@ int main() {
                          {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
                          motor_button,
                          fringe_view,
-                         motor_switched_on});
+                         motor_switched_on,
+                         current_settings,
+                         slider_value_hidden});
     install_listening_keys();
     // Closing the window (close box or Escape) ends the loop with 0.
     const int status = Fl::run();

@@ -1,8 +1,10 @@
 #include "main_window.h"
 
 #include "Fl_FastImage.h"
+#include "Fl_Stand_In_Slider.h"
 #include "accessibility.h"
 #include "controls.h"
+#include "fringe_update.h"
 #include "motor.h"
 #include "window_icon_pixels.h"
 #include "window_layout.h"
@@ -48,7 +50,7 @@ struct SliderSetup {
 // makes the toolkit round user-set values to it and show one decimal.
 Fl_Value_Slider* make_slider(const SliderSetup& setup) {
     const LayoutBox& box = setup.box;
-    auto* slider = new Fl_Value_Slider(box.x, box.y, box.w, box.h, setup.control.label);
+    auto* slider = new Fl_Stand_In_Slider(box.x, box.y, box.w, box.h, setup.control.label);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->box(FL_PLASTIC_THIN_UP_BOX);
     slider->labelsize(LAYOUT.label_size);

@@ -20,7 +20,3 @@ Fl_Double_Window* build_main_window();
 void wavelength_a_cb(Fl_Widget* widget, void* data);
 void wavelength_b_cb(Fl_Widget* widget, void* data);
 void micrometer_cb(Fl_Widget* widget, void* data);
-
-// Recomputes the fringe image from the three sliders into fringe_view and
-// asks for it to be redrawn.
-void update_fringes();

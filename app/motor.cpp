@@ -1,6 +1,7 @@
 #include "motor.h"
 
 #include "accessibility.h"
+#include "fringe_update.h"
 #include "main_window.h"
 
 #include <FL/Fl.H>

@@ -50,6 +50,16 @@ struct ListeningTable {
     const char* sound_unavailable;
 };
 
+// Source A's wavelength set by the teacher and not shown: how the window's
+// command line and the page's address name it, and what stands in for its
+// value in the value box and for a screen reader.
+struct MysteryTable {
+    const char* option;      // --misterio=632.8
+    const char* address_key; // #misterio=CODE
+    const char* shown;
+    const char* spoken;
+};
+
 struct ControlTable {
     const char* title;
     // Where the title is too long: under an installed app's icon.
@@ -62,6 +72,7 @@ struct ControlTable {
     // What assistive technology calls the image.
     const char* image_name;
     ListeningTable listening;
+    MysteryTable mystery;
 
     // The sliders in the window's order, top to bottom, which every list of
     // them follows: the window's, the page's, what assistive technology
@@ -99,6 +110,7 @@ inline constexpr ControlTable CONTROLS{
         "Som desligado.",
         "Sem som: nenhum dispositivo de som disponível.",
     },
+    {"--misterio", "misterio", "?", "valor oculto"},
 };
 
 // The keys, as the window tells a screen reader about them: "Tecla D

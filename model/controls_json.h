@@ -54,6 +54,13 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"sound_on\":" + json_text(listening.sound_on) +
             ",\"sound_off\":" + json_text(listening.sound_off) +
             ",\"sound_unavailable\":" + json_text(listening.sound_unavailable) +
-            ",\"keys_hint\":" + json_text(keys_hint(listening).c_str()) + "}}";
+            ",\"keys_hint\":" + json_text(keys_hint(listening).c_str()) + "}";
+    // The mystery wavelength is source A's.
+    const MysteryTable& mystery = table.mystery;
+    json += ",\"mystery\":{\"slider\":" + json_text(table.wavelength_a.id) +
+            ",\"option\":" + json_text(mystery.option) +
+            ",\"address_key\":" + json_text(mystery.address_key) +
+            ",\"shown\":" + json_text(mystery.shown) +
+            ",\"spoken\":" + json_text(mystery.spoken) + "}}";
     return json;
 }

@@ -9,6 +9,7 @@
 #include "fringe_description.h"
 #include "fringe_model.h"
 #include "fringe_sound.h"
+#include "mystery.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,26 @@ const double* michelson_sound_tones(double wavelength_a_nm, double wavelength_b_
 
 // The loudest a tone is, full scale being 1.
 double michelson_sound_gain() { return FringeSound::GAIN; }
+
+// Source A's mystery wavelength from a number that the address gives in
+// clear, rounded as A keeps it; NaN where A cannot take it.
+double michelson_mystery_wavelength(double number) {
+    return mystery_wavelength(number).value_or(NAN);
+}
+
+// The code that the address gives a mystery wavelength as.
+const char* michelson_mystery_code(double wavelength_nm) {
+    text = mystery_code(wavelength_nm);
+    return text.c_str();
+}
+
+// The wavelength of a code of four characters, handed over as their
+// character codes; NaN where they are no code.
+double michelson_mystery_from_code(int first, int second, int third, int fourth) {
+    const std::string code{static_cast<char>(first), static_cast<char>(second),
+                           static_cast<char>(third), static_cast<char>(fourth)};
+    return mystery_from_code(code).value_or(NAN);
+}
 
 // A value set by the user on slider `index` (0, 1, 2: A, B, micrometer), as
 // the slider keeps it: rounded to the step, then clamped to the range.

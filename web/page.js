@@ -33,14 +33,15 @@ function start(model) {
   setUpSliderKeys();
   setUpMotor();
   setUpListening();
-  // The first image is described once it has settled, as every image is:
-  // after the page is ready, so that describing it delays nothing.
-  applyAddress();
-  window.addEventListener('hashchange', applyAddress);
-  followRatio();
   for (const element of document.querySelectorAll('input, button')) {
     element.disabled = false;
   }
+  // The first image is described once it has settled, as every image is:
+  // after the page is ready, so that describing it delays nothing. A
+  // mystery wavelength in the address keeps its slider disabled.
+  applyAddress();
+  window.addEventListener('hashchange', applyAddress);
+  followRatio();
   document.getElementById('message').hidden = true;
   page.canvas.hidden = false;
   document.documentElement.dataset.ready = 'true';

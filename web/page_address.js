@@ -18,8 +18,9 @@ const address = { lastWrite: -Infinity, pendingWrite: null };
 function writeAddress() {
   address.pendingWrite = null;
   address.lastWrite = performance.now();
-  const hash = '#' + page.sliders.map((s) => `${ADDRESS_KEYS[s.index]}=${format(s.reading)}`)
-    .join('&');
+  const hash = '#' + page.sliders.map((s) => (s === page.mysterySlider && page.mystery !== null
+    ? `${page.controls.mystery.address_key}=${mysteryCode(page.mystery)}`
+    : `${ADDRESS_KEYS[s.index]}=${format(s.reading)}`)).join('&');
   if (window.location.hash !== hash) {
     try {
       window.history.replaceState(window.history.state, '', hash);
@@ -36,11 +37,46 @@ function settingsChanged() {
   }
 }
 
+// A mystery wavelength for source A, as a teacher's link gives it: its
+// code, or the number in clear, which the address then shows as its code.
+const mysteryCode = (wavelength) => page.model.UTF8ToString(
+  page.model._michelson_mystery_code(wavelength));
+
+function mysteryOf(text) {
+  const { model } = page;
+  if (/^[0-9a-z]{4}$/.test(text) && !DECIMAL.test(text)) {
+    const found = model._michelson_mystery_from_code(...[...text].map((c) => c.charCodeAt(0)));
+    return Number.isNaN(found) ? null : found;
+  }
+  if (DECIMAL.test(text)) {
+    const found = model._michelson_mystery_wavelength(Number(text));
+    return Number.isNaN(found) ? null : found;
+  }
+  return null;
+}
+
+// Said once in the console, where whoever made the link looks, where the
+// address names a mystery wavelength that source A cannot take; the page
+// opens as if the link had none.
+let mysteryRefusalSaid = false;
+
 // The readings in the address, each rounded to the step and clamped as the
 // slider would; a reading not given is the start value, and anything else
 // is ignored. At load and whenever the address changes.
 function applyAddress() {
   const parameters = new URLSearchParams(window.location.hash.replace(/^#/, ''));
+  const { mystery } = page.controls;
+  const mysteryText = (parameters.get(mystery.address_key) ?? '').trim();
+  page.mystery = mysteryText === '' ? null : mysteryOf(mysteryText);
+  if (mysteryText !== '' && page.mystery === null && !mysteryRefusalSaid) {
+    mysteryRefusalSaid = true;
+    console.warn(`Michelson: ${mystery.address_key}=${mysteryText} is neither a wavelength ` +
+                 'that source A can take (380 to 780 nm) nor the code of one; the page opens ' +
+                 'without it.');
+  }
+  for (const element of [page.mysterySlider.input, ...page.mysterySlider.buttons]) {
+    element.disabled = false;
+  }
   for (const slider of page.sliders) {
     const text = (parameters.get(ADDRESS_KEYS[slider.index]) ?? '').trim();
     slider.reading = DECIMAL.test(text) && Number.isFinite(Number(text))
@@ -49,4 +85,8 @@ function applyAddress() {
     show(slider);
   }
   draw();
+  // A number in clear goes out of the address at once, for its code.
+  if (page.mystery !== null && DECIMAL.test(mysteryText)) {
+    writeAddress();
+  }
 }

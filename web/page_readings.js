@@ -9,6 +9,10 @@ const page = {
   // clamp.
   sliders: [],
   micrometer: null,
+  // Source A's mystery wavelength, where the address sets one: the image
+  // and the sound take it in place of A's slider, which shows none.
+  mystery: null,
+  mysterySlider: null,
   canvas: document.getElementById('fringes'),
   context: null,
   image: null,
@@ -39,6 +43,7 @@ function setUpReadings(model) {
     };
   });
   page.micrometer = page.sliders.find((s) => s.control.id === 'micrometer');
+  page.mysterySlider = page.sliders.find((s) => s.control.id === page.controls.mystery.slider);
   page.context = page.canvas.getContext('2d');
   page.image = page.context.createImageData(side, side);
   page.imageBytes = side * side * 4;
@@ -47,7 +52,8 @@ function setUpReadings(model) {
 // The readings as the model takes them: wavelength A, wavelength B, the
 // micrometer.
 function settings() {
-  return page.sliders.map((slider) => slider.reading);
+  return page.sliders.map((slider) => (slider === page.mysterySlider && page.mystery !== null
+    ? page.mystery : slider.reading));
 }
 
 function draw() {
@@ -68,6 +74,10 @@ const format = (reading) => page.model.UTF8ToString(page.model._michelson_format
 // reading, so that the knob stays at the end and the value it reports
 // still changes, which is what a screen reader speaks on.
 function show(slider, byMotor = false) {
+  if (slider === page.mysterySlider && page.mystery !== null) {
+    hideValue(slider);
+    return;
+  }
   slider.readout.textContent = format(slider.reading);
   if (!byMotor) {
     tell(slider);
@@ -89,6 +99,21 @@ function tell(slider) {
   slider.input.setAttribute('aria-valuetext',
                             model.UTF8ToString(model._michelson_value_text(slider.index,
                                                                            slider.reading)));
+}
+
+// A slider whose value the teacher hides: a stand-in in its read-out and
+// for a screen reader, its knob in the middle of its track, and nothing to
+// change; the number is nowhere in the page.
+function hideValue(slider) {
+  const { mystery } = page.controls;
+  const { minimum, maximum } = slider.control;
+  slider.readout.textContent = mystery.shown;
+  slider.input.max = String(maximum);
+  slider.input.value = String((minimum + maximum) / 2);
+  slider.input.setAttribute('aria-valuetext', mystery.spoken);
+  for (const element of [slider.input, ...slider.buttons]) {
+    element.disabled = true;
+  }
 }
 
 // A changed reading redraws the image; an unchanged one does nothing.

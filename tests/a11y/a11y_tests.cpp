@@ -365,6 +365,43 @@ TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
     EXPECT_TRUE(nodes[0].has_state(ATSPI_STATE_FOCUSED));
 }
 
+// A mystery wavelength: a screen reader hears that source A's value is
+// hidden, and no number of it anywhere; A takes no value; the rest as always.
+class HiddenWavelength : public Accessibility {
+  protected:
+    std::vector<std::string> command() const override {
+        std::vector<std::string> line = Accessibility::command();
+        line.push_back(std::string(CONTROLS.mystery.option) + "=632.8");
+        return line;
+    }
+};
+
+TEST_F(HiddenWavelength, NoNodeTellsTheNumber) {
+    EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
+    std::vector<std::string> told{frame.name(), frame.description()};
+    for (const Accessible& node : nodes) {
+        told.push_back(node.name());
+        told.push_back(node.description());
+        if (node.has_value()) {
+            const Accessible::Value value = node.value();
+            told.push_back(value.text);
+            EXPECT_NE(value.current, 632.8) << node.name();
+        }
+    }
+    for (const std::string& text : told) {
+        EXPECT_EQ(text.find("632"), std::string::npos) << text;
+    }
+    EXPECT_EQ(nodes[0].value().text, CONTROLS.mystery.spoken);
+    EXPECT_FALSE(nodes[0].has_state(ATSPI_STATE_SENSITIVE));
+    // A takes no value: the teacher's stays.
+    nodes[0].set_value(500);
+    EXPECT_EQ(nodes[0].value().text, CONTROLS.mystery.spoken);
+    // What the image shows is said, its colour among it, as the eye sees it.
+    EXPECT_EQ(nodes[4].description(), described(632.8, B0, 0));
+    ASSERT_TRUE(nodes[1].set_value(600));
+    EXPECT_TRUE(display_shows(expected_display(632.8, 600, 0)));
+}
+
 // Debian's screen reader itself, Orca, on the same private bus and display,
 // with its speech written to its debug log and never spoken. What it says
 // is what a blind student hears.

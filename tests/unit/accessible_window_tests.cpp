@@ -6,6 +6,7 @@
 
 #include "accessible_window.h"
 #include "fringe_description.h"
+#include "fringe_update.h"
 #include "main_window_fixture.h"
 #include "value_throttle.h"
 #include "window_layout.h"
@@ -23,7 +24,9 @@ AccessibleWindow accessible_window() {
                              {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
                              motor_button,
                              fringe_view,
-                             motor_switched_on});
+                             motor_switched_on,
+                             current_settings,
+                             slider_value_hidden});
 }
 
 TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {

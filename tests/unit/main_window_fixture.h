@@ -8,6 +8,7 @@
 #include "Fl_FastImage.h"
 #include "controls.h"
 #include "expected_fringes.h"
+#include "fringe_update.h"
 #include "main_window.h"
 #include "motor.h"
 

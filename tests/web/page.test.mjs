@@ -10,8 +10,8 @@ import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, SIDE, SLIDER_IDS as SLIDERS, assertImage, decodePng,
          firstDifference,
-         motorReading, nativeDescriptions, nativeImage, nativeImages, nativeSliders, paths,
-         readState, rectOf, sleep, spoken, spokenAll, waitFor } from './support.mjs';
+         loadModule, motorReading, nativeDescriptions, nativeImage, nativeImages, nativeSliders,
+         paths, readState, rectOf, sleep, spoken, spokenAll, waitFor } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
@@ -848,6 +848,71 @@ describe(`the page in ${engineName}`, () => {
     assert.ok(past.length >= 2, `past the end: ${told}`);
     assert.equal(new Set(past).size, past.length, 'each reading past the end is new');
     await closeQuietly();
+  });
+
+  it('hides a mystery wavelength from a teacher\'s link: its fringes show, its number nowhere',
+     async () => {
+    const model = await loadModule();
+    const code = model.UTF8ToString(model._michelson_mystery_code(632.8));
+    const { mystery } = CONTROLS;
+    const nowhere = async (why) => {
+      const seen = await page.evaluate(() => document.documentElement.outerHTML +
+                                             window.location.href);
+      for (const number of ['632.8', '632,8', '6328']) {
+        assert.equal(seen.includes(number), false, `${why}: the number is in the page`);
+      }
+    };
+    for (const link of [`#${mystery.address_key}=632.8`, `#${mystery.address_key}=${code}&m=0`]) {
+      await open(`${pageUrl}${link}`);
+      await assertImage(page, [632.8, B0, M0], link);
+      // The number given in clear goes out of the address at once, for its
+      // code; a code stays.
+      const hash = await page.evaluate(() => window.location.hash);
+      assert.ok(hash === `#${mystery.address_key}=${code}&b=${text(B0)}&m=${text(M0)}` ||
+                hash === link, hash);
+      const state = await page.evaluate(readState);
+      assert.equal(state.readouts[0], mystery.shown);
+      assert.equal(state.valueTexts[0], mystery.spoken);
+      assert.equal(await page.evaluate(() => document.getElementById('wavelength-a').disabled),
+                   true);
+      await waitFor(page, () => document.getElementById('fringes')
+        .getAttribute('aria-description') !== null, undefined, 'the description');
+      await nowhere(link);
+      await closeQuietly();
+    }
+    // Everything else as always: B, the motor, the reading, the address.
+    await open(`${pageUrl}#${mystery.address_key}=${code}`);
+    await page.evaluate(watchMotor);
+    await page.press('Tab');
+    assert.equal((await page.evaluate(readState)).focus, 'wavelength-b', 'A takes no focus');
+    await page.press('ArrowRight');
+    await assertImage(page, [632.8, right(1, B0), M0], 'B stepped');
+    await clickMotor(page);
+    await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
+    await clickMotor(page);
+    await waitForMotorToStop(page);
+    const steps = stepsShown((await page.evaluate(readState)).readouts[2]);
+    await assertImage(page, [632.8, right(1, B0), motorReading(M0, steps)], 'the motor turned');
+    await waitFor(page, (key) => window.location.hash.includes(key),
+                  `${mystery.address_key}=${code}`, 'the code kept in the address');
+    await nowhere('after the motor');
+    await closeQuietly();
+
+    // What A cannot take: the page as without it, and one line in the
+    // console that says why.
+    for (const wrong of ['900', 'zzzz', 'abc']) {
+      await open(`${pageUrl}#${mystery.address_key}=${wrong}`);
+      await assertImage(page, DEFAULTS, wrong);
+      assert.equal((await page.evaluate(readState)).readouts[0], text(A0));
+      // WebKitGTK's WebDriver carries no console.
+      if (engineName !== 'webkit') {
+        const said = page.problems();
+        assert.equal(said.length, 1, said.join('\n'));
+        assert.match(said[0], /neither a wavelength/);
+      }
+      await page.close();
+      page = null;
+    }
   });
 
   it('shows the Motor\'s state by more than colour, at 3:1 contrast or more', async () => {

@@ -236,6 +236,30 @@ TEST_F(WineAccessibility, DAndSLeaveTheWindowWorking) {
     EXPECT_EQ(read({"tree"}).nodes.at(1).value, "589.1 nm");
 }
 
+// A mystery wavelength: MSAA tells no number of it.
+class WineHiddenWavelength : public WineAccessibility {
+  protected:
+    std::vector<std::string> command() const override {
+        std::vector<std::string> line = WineAccessibility::command();
+        line.push_back(std::string(CONTROLS.mystery.option) + "=632.8");
+        return line;
+    }
+};
+
+TEST_F(WineHiddenWavelength, NoChildTellsTheNumber) {
+    ASSERT_TRUE(display_shows(expected_display(632.8, B0, 0)));
+    const Reading tree = read({"tree", "set", "1", "500", "tree"});
+    for (const auto& [id, node] : tree.nodes) {
+        for (const std::string& text : {node.name, node.value, node.description}) {
+            EXPECT_EQ(text.find("632"), std::string::npos) << id << ": " << text;
+        }
+    }
+    EXPECT_EQ(tree.nodes.at(1).value, CONTROLS.mystery.spoken);
+    constexpr long STATE_UNAVAILABLE = 0x1;
+    EXPECT_NE(tree.nodes.at(1).state & STATE_UNAVAILABLE, 0);
+    EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0))) << "A took a value";
+}
+
 // "Move the focus here" while another window has the keyboard is refused,
 // as native controls refuse it; once the window has it again, it works.
 TEST_F(WineAccessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefused) {
