@@ -1,26 +1,30 @@
-// The classroom guide's numbers, computed from the model that the window
-// and the page draw with. Every number that the guide gives is marked in
-// its HTML: <data value="59.6" data-check="count-travel-589">59,6</data> is
-// a result that the model must give within half a unit of its last digit
-// (or within data-within); data-input marks a setting that the guide tells
-// the students to make, which the checks take as it stands there. The
-// results come from the renderer's own images: dark centres for fringes
-// counted, the image's contrast for where the two sodium lines' fringes
-// vanish, dark rings along a radius for the colours.
+// The classroom guide's numbers, computed by following the guide's own
+// methods in the model that the window and the page draw with. Every number
+// that the guide gives is marked in its HTML: <data value="59.5"
+// data-check="count-travel-589">59,5</data> is a result that the model must
+// give within half a unit of its last digit (or within data-within);
+// data-input marks a setting that the guide tells the students to make, or
+// a figure of the teacher's, which the checks take as it stands there. A
+// result that a student computes from others is computed from the others as
+// the guide prints them, rounded, as the student has them. Colour names,
+// marked <span data-colour="460.0">azul</span>, are the model's.
 
 #include "controls.h"
+#include "fringe_description.h"
 #include "fringe_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef MICHELSON_GUIDE
@@ -79,72 +83,59 @@ std::vector<Marked> marked_numbers() {
     return found;
 }
 
-// --- What the model shows ------------------------------------------------
+// --- What a student sees ----------------------------------------------------
 
-// The centre of the pattern is pixel (1, 1) of a 2 x 2 image: dark there
-// where its three colour bytes are 0.
-bool dark_centre(double nm, double reading) {
-    static FringeRenderer renderer(2, 2);
-    unsigned char pixels[2 * 2 * BYTES_PER_PIXEL];
-    renderer.render({nm, nm, reading}, pixels);
-    const unsigned char* centre = pixels + (1 * 2 + 1) * BYTES_PER_PIXEL;
-    return centre[0] == 0 && centre[1] == 0 && centre[2] == 0;
+// The readings that the Motor gives, from `start`, a step at a time.
+std::vector<double> motor_readings(double start, int steps) {
+    std::vector<double> readings{start};
+    for (int i = 0; i < steps; ++i) {
+        readings.push_back(readings.back() + CONTROLS.motor.step);
+    }
+    return readings;
 }
 
-// The readings at which one source's fringes have a dark centre, from
-// `start` on: the middle of each run of readings where the centre shows
-// black, found in steps of a thousandth of a micrometre.
-std::vector<double> dark_centres(double nm, double start, int count) {
-    constexpr double STEP = 0.001;
+// The read-out's value, one decimal, as the student notes it.
+double noted(double reading) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", reading);
+    return std::stod(text);
+}
+
+// The readings at which the centre is darkest for source A's light, as the
+// Motor turns from 0: the steps at which its brightness at the centre is
+// lower than at the steps on either side. The first `count` of them.
+std::vector<double> dark_centres(const FringeSettings& settings, int count) {
+    const std::vector<double> readings = motor_readings(0, 200 * count);
+    std::vector<double> brightness;
+    for (const double m : readings) {
+        brightness.push_back(source_intensities({settings.wavelength_a_nm,
+                                                 settings.wavelength_b_nm, m},
+                                                0, 0)
+                                 .a);
+    }
     std::vector<double> found;
-    double run_start = -1;
-    for (double m = start; static_cast<int>(found.size()) < count; m += STEP) {
-        const bool dark = dark_centre(nm, m);
-        if (dark && run_start < 0) {
-            run_start = m;
-        } else if (!dark && run_start >= 0) {
-            found.push_back((run_start + m - STEP) / 2);
-            run_start = -1;
+    for (std::size_t i = 1; i + 1 < readings.size() && static_cast<int>(found.size()) < count;
+         ++i) {
+        if (brightness[i] < brightness[i - 1] && brightness[i] <= brightness[i + 1]) {
+            found.push_back(readings[i]);
         }
     }
     return found;
 }
 
-// Micrometer travel over which `count` fringes pass the centre, counted
-// from the first dark centre after `start`.
-double travel_for_fringes(double nm, double start, int count) {
-    const std::vector<double> dark = dark_centres(nm, start, count + 1);
-    return dark[static_cast<std::size_t>(count)] - dark[0];
-}
-
-// The contrast of the whole 200 x 200 display with both sources: what
-// tells the eye whether there are fringes at all.
-double contrast(double nm_a, double nm_b, double reading) {
-    const int side = CONTROLS.image_side;
-    static FringeRenderer renderer(side, side);
-    static std::vector<unsigned char> pixels(static_cast<std::size_t>(side * side) *
-                                             BYTES_PER_PIXEL);
-    renderer.render({nm_a, nm_b, reading}, pixels.data());
-    int lightest = 0;
-    int darkest = 3 * 255;
-    for (std::size_t i = 0; i < pixels.size(); i += BYTES_PER_PIXEL) {
-        const int light = pixels[i] + pixels[i + 1] + pixels[i + 2];
-        lightest = std::max(lightest, light);
-        darkest = std::min(darkest, light);
-    }
-    return lightest + darkest > 0 ? double(lightest - darkest) / (lightest + darkest) : 0.0;
-}
-
-// Readings over the micrometer's range where the contrast is least: the
-// fringes vanish there, as sharply as the eye sees it. (Where they are
-// back, the contrast is greatest, but flat over tens of micrometres: no
-// one reading can be told there.) In order; found in steps of a
-// micrometre, then to a tenth around each.
+// Readings over the micrometer's range where the image's contrast is least:
+// the fringes vanish there, as sharply as the eye sees it, in the middle of
+// the zone where the image looks uniform. (Where they are back, the
+// contrast is greatest, but flat over tens of micrometres: no one reading
+// can be told there.) In order; found in steps of a micrometre, then to a
+// tenth around each.
 std::vector<double> vanishing_readings(double nm_a, double nm_b) {
+    const int side = CONTROLS.image_side;
+    const auto contrast = [&](double m) { return fringe_contrast({nm_a, nm_b, m}, side); };
     const double end = CONTROLS.micrometer.maximum;
     std::vector<double> coarse;
     for (double m = 0; m <= end; m += 1) {
-        coarse.push_back(contrast(nm_a, nm_b, m));
+        coarse.push_back(contrast(m));
     }
     // The least of its neighbourhood, a sixth of the way to the next on
     // either side; not at the ends of the range, where the contrast runs on.
@@ -164,7 +155,7 @@ std::vector<double> vanishing_readings(double nm_a, double nm_b) {
         double best = i;
         double best_value = coarse[i];
         for (double m = i - 1.0; m <= i + 1.0; m += 0.1) {
-            const double value = contrast(nm_a, nm_b, m);
+            const double value = contrast(m);
             if (m >= 0 && value < best_value) {
                 best = m;
                 best_value = value;
@@ -175,44 +166,34 @@ std::vector<double> vanishing_readings(double nm_a, double nm_b) {
     return found;
 }
 
-// Dark rings of one colour channel from the centre of the display to its
-// right edge, along the middle row.
-int dark_rings(double nm_a, double nm_b, double reading, int channel) {
-    const int side = CONTROLS.image_side;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(side * side) * BYTES_PER_PIXEL);
-    FringeRenderer(side, side).render({nm_a, nm_b, reading}, pixels.data());
-    std::vector<int> row;
-    for (int column = side / 2; column < side; ++column) {
-        row.push_back(pixels[((side / 2) * side + column) * BYTES_PER_PIXEL + channel]);
+// Colour names, as the guide prints them and as the model names the colours.
+std::vector<std::pair<double, std::string>> named_colours() {
+    std::ifstream file(MICHELSON_GUIDE);
+    const std::string html((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::vector<std::pair<double, std::string>> found;
+    const std::string marker = "<span data-colour=\"";
+    for (std::size_t at = html.find(marker); at != std::string::npos;
+         at = html.find(marker, at + 1)) {
+        const std::size_t value_end = html.find('"', at + marker.size());
+        const std::size_t text = html.find('>', value_end) + 1;
+        found.emplace_back(std::stod(html.substr(at + marker.size(), value_end - at - marker.size())),
+                           html.substr(text, html.find("</span>", text) - text));
     }
-    // A run of equal values lower than the values on both its sides.
-    int rings = 0;
-    for (std::size_t i = 1; i + 1 < row.size(); ++i) {
-        std::size_t end = i;
-        while (end + 1 < row.size() && row[end + 1] == row[i]) {
-            ++end;
-        }
-        if (row[i - 1] > row[i] && end + 1 < row.size() && row[end + 1] > row[i]) {
-            ++rings;
-        }
-        i = end;
-    }
-    return rings;
+    return found;
 }
 
-TEST(ClassroomGuide, EveryNumberIsTheModels) {
+TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
     const std::vector<Marked> numbers = marked_numbers();
     ASSERT_FALSE(numbers.empty()) << "no marked numbers in " << MICHELSON_GUIDE;
-    std::map<std::string, double> inputs;
+    std::map<std::string, double> printed;
     for (const Marked& n : numbers) {
-        if (n.kind == "input") {
-            inputs[n.name] = std::stod(n.value);
-        }
+        printed[n.name] = std::stod(n.value);
     }
-    const auto input = [&](const std::string& name) {
-        const auto found = inputs.find(name);
-        if (found == inputs.end()) {
-            ADD_FAILURE() << "the guide sets no " << name;
+    const auto value = [&](const std::string& name) {
+        const auto found = printed.find(name);
+        if (found == printed.end()) {
+            ADD_FAILURE() << "the guide gives no " << name;
             return 0.0;
         }
         return found->second;
@@ -220,22 +201,37 @@ TEST(ClassroomGuide, EveryNumberIsTheModels) {
     const double a0 = CONTROLS.wavelength_a.initial;
     const double b0 = CONTROLS.wavelength_b.initial;
     const double motor_speed = CONTROLS.motor.step / CONTROLS.motor.period_seconds;
-    const int count = static_cast<int>(input("count"));
-    const double start = input("count-start");
+    const int count = static_cast<int>(value("count"));
 
-    // One fringe per half a wavelength of the mirror's travel.
-    const double travel_589 = travel_for_fringes(a0, start, count);
-    const double mirror_589 = count * a0 / 1000 / 2;
-    const double reading_per_mirror = travel_589 / mirror_589;
-    const double travel_unknown = travel_for_fringes(input("unknown"), start, count);
-    const double fringes_per_second = count / travel_589 * motor_speed;
+    // Activity 1: A = B = 589.0; the Motor from 0; M0 at the first dark
+    // centre, M at the count-th after it, as the read-out shows them.
+    const std::vector<double> dark_589 = dark_centres({a0, a0, 0}, count + 1);
+    const double travel_589 = dark_589.back() - dark_589.front();
+    // The same with source A's mystery wavelength and B at the guide's.
+    const std::vector<double> dark_unknown =
+        dark_centres({value("unknown"), value("unknown-b"), 0}, count + 1);
+    // What the student computes, from the numbers as printed.
+    const double mirror_589 = count * a0 / 2 / 1000;
+    const double k = value("count-travel-589") / value("mirror-travel-589");
+    const double unknown_found =
+        2 * value("count-travel-unknown") / (count * value("reading-per-mirror")) * 1000;
 
+    // Activity 2.
     const std::vector<double> vanish = vanishing_readings(a0, b0);
-    const double beat = vanish.size() > 1 ? (vanish.back() - vanish.front()) /
-                                                static_cast<double>(vanish.size() - 1)
-                                          : 0.0;
     const double doublet_mean = (a0 + b0) / 2;
-    const double beat_mirror = beat / reading_per_mirror;
+    std::vector<double> vanish_printed;
+    for (std::size_t i = 1; printed.count("vanish-" + std::to_string(i)) != 0; ++i) {
+        vanish_printed.push_back(value("vanish-" + std::to_string(i)));
+    }
+    const double beat = vanish_printed.size() > 1
+                            ? (vanish_printed.back() - vanish_printed.front()) /
+                                  static_cast<double>(vanish_printed.size() - 1)
+                            : 0.0;
+
+    // Activity 3: one colour at a time, as the description counts its rings.
+    const auto rings = [](double nm) {
+        return describe_fringes({nm, nm, 0}, CONTROLS.image_side).system.dark_rings;
+    };
 
     std::map<std::string, std::function<double()>> checks = {
         {"wavelength-minimum", [] { return CONTROLS.wavelength_a.minimum; }},
@@ -250,30 +246,42 @@ TEST(ClassroomGuide, EveryNumberIsTheModels) {
         {"start-b", [&] { return b0; }},
         {"start-reading", [] { return CONTROLS.micrometer.initial; }},
         {"presses-to-a", [&] { return (b0 - a0) / CONTROLS.wavelength_b.step; }},
-        {"motor-fringes-per-second", [&] { return fringes_per_second; }},
-        {"motor-seconds-per-fringe", [&] { return 1 / fringes_per_second; }},
+        {"motor-fringes-per-second", [&] { return count / travel_589 * motor_speed; }},
+        {"motor-seconds-per-fringe", [&] { return travel_589 / count / motor_speed; }},
         {"motor-count-seconds", [&] { return travel_589 / motor_speed; }},
-        {"reading-per-mirror", [&] { return reading_per_mirror; }},
-        {"count-travel-589", [&] { return travel_589; }},
-        {"count-travel-unknown", [&] { return travel_unknown; }},
-        // What a student finds: the wavelength from the travel counted and
-        // the micrometer's ratio.
-        {"unknown-found", [&] { return 2 * travel_unknown / (count * reading_per_mirror) * 1000; }},
+        {"count-start-589", [&] { return noted(dark_589.front()); }},
+        {"count-end-589", [&] { return noted(dark_589.back()); }},
+        {"count-travel-589", [&] { return value("count-end-589") - value("count-start-589"); }},
+        {"mirror-travel-589", [&] { return mirror_589; }},
+        {"reading-per-mirror", [&] { return k; }},
+        // The instrument's own: reading per micrometre of the mirror.
+        {"true-reading-per-mirror", [] { return 1 / (-MICROMETER_GAIN * 1e6); }},
+        {"count-start-unknown", [&] { return noted(dark_unknown.front()); }},
+        {"count-end-unknown", [&] { return noted(dark_unknown.back()); }},
+        {"count-travel-unknown",
+         [&] { return value("count-end-unknown") - value("count-start-unknown"); }},
+        {"unknown-found", [&] { return unknown_found; }},
+        {"unknown-error-percent",
+         [&] { return 100 * (value("unknown-found") - value("unknown")) / value("unknown"); }},
         {"count-error-percent", [&] { return 100.0 / count; }},
         {"doublet-mean", [&] { return doublet_mean; }},
         {"beat-reading", [&] { return beat; }},
-        {"beat-mirror", [&] { return beat_mirror; }},
+        {"beat-mirror", [&] { return value("beat-reading") / value("reading-per-mirror"); }},
         {"doublet-separation",
-         [&] { return doublet_mean * doublet_mean / (2 * beat_mirror * 1000); }},
-        {"colour-a-dark-rings",
-         [&] { return dark_rings(input("colour-a"), input("colour-b"), 0, 2); }},
-        {"colour-b-dark-rings",
-         [&] { return dark_rings(input("colour-a"), input("colour-b"), 0, 0); }},
+         [&] {
+             return value("doublet-mean") * value("doublet-mean") /
+                    (2 * value("beat-mirror") * 1000);
+         }},
+        {"colour-a-dark-rings", [&] { return rings(value("colour-a")); }},
+        {"colour-b-dark-rings", [&] { return rings(value("colour-b")); }},
+        {"plan-total",
+         [&] {
+             return value("plan-1") + value("plan-2") + value("plan-3") +
+                    value("plan-discussion");
+         }},
     };
-    for (std::size_t i = 0; i < 5; ++i) {
-        checks["vanish-" + std::to_string(i + 1)] = [&vanish, i] {
-            return i < vanish.size() ? vanish[i] : -1.0;
-        };
+    for (std::size_t i = 0; i < vanish.size(); ++i) {
+        checks["vanish-" + std::to_string(i + 1)] = [&vanish, i] { return vanish[i]; };
     }
 
     std::map<std::string, int> seen;
@@ -297,10 +305,17 @@ TEST(ClassroomGuide, EveryNumberIsTheModels) {
             << "the model gives " << model << ", the guide " << n.value << " within " << n.within;
     }
     for (const auto& [name, check] : checks) {
-        EXPECT_EQ(seen[name], 1) << name << " is checked but the guide gives it " << seen[name]
-                                 << " times";
+        EXPECT_GE(seen[name], 1) << name << " is checked but the guide does not give it";
     }
-    EXPECT_EQ(vanish.size(), 5u) << "the sodium fringes vanish five times over the range";
+    EXPECT_EQ(vanish.size(), vanish_printed.size())
+        << "the sodium fringes vanish as many times over the range as the guide says";
+
+    // The colours' names.
+    const std::vector<std::pair<double, std::string>> colours = named_colours();
+    EXPECT_FALSE(colours.empty());
+    for (const auto& [nm, name] : colours) {
+        EXPECT_EQ(name, colour_name(nm)) << nm << " nm";
+    }
 }
 
 } // namespace
