@@ -9,7 +9,11 @@ import { describe, it } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
 
-const guide = resolve(fileURLToPath(import.meta.url), '../../../docs/guia-de-atividades.html');
+const source = resolve(fileURLToPath(import.meta.url), '../../..');
+const guide = resolve(source, 'docs/guia-de-atividades.html');
+// How many A4 pages the README says that the guide prints on.
+const pagesSaid = Number(readFileSync(resolve(source, 'README.md'), 'utf8')
+  .match(/It prints on (\d+) A4 pages/)[1]);
 
 describe('the classroom guide', () => {
   it('is one file: no script, and nothing it would fetch', () => {
@@ -19,7 +23,8 @@ describe('the classroom guide', () => {
     assert.doesNotMatch(html, /href="(?!#)/, 'no link away from the page');
   });
 
-  it('prints on one or two A4 pages, reads on a phone, and is structured for a screen reader',
+  it('prints on the A4 pages that the README says, each part from a new page, reads on a ' +
+     'phone, and is structured for a screen reader',
      async () => {
     const browser = await launch('chromium');
     try {
@@ -41,13 +46,19 @@ describe('the classroom guide', () => {
       assert.equal(structure.h1, 1);
       assert.deepEqual(structure.h2, ['O simulador', 'Atividade 1 — Contando franjas',
                                       'Atividade 2 — O dubleto do sódio', 'Atividade 3 — Cores',
-                                      'Para o professor']);
+                                      'Folha de registro', 'Para o professor']);
       assert.ok(structure.tables >= 2 && structure.tablesWithHeaders);
-      const { data } = await (await page.cdp).send('Page.printToPDF',
-                                                   { preferCSSPageSize: true });
+      const cdp = await page.cdp;
+      // The record sheet and the teacher's part each begin a printed page.
+      await cdp.send('Emulation.setEmulatedMedia', { media: 'print' });
+      const breaks = await page.evaluate(() => ['folha', 'professor'].map(
+        (id) => getComputedStyle(document.getElementById(id).closest('section')).breakBefore));
+      assert.deepEqual(breaks, ['page', 'page']);
+      await cdp.send('Emulation.setEmulatedMedia', { media: '' });
+      const { data } = await cdp.send('Page.printToPDF', { preferCSSPageSize: true });
       const pages = Buffer.from(data, 'base64').toString('latin1')
         .match(/\/Type\s*\/Page(?![s\w])/g).length;
-      assert.ok(pages >= 1 && pages <= 2, `it prints on ${pages} pages`);
+      assert.equal(pages, pagesSaid, `it prints on ${pages} pages`);
       assert.deepEqual(page.problems(), []);
       await page.close();
     } finally {
