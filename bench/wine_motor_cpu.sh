@@ -16,7 +16,7 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$wine" ] || { echo "error: Wine not found (package wine64)" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/michelson-wine-cpu-XXXXXX)
+work=$(mktemp -d -t michelson-wine-cpu-XXXXXX)
 xvfb_pid=
 cleanup() {
     WINEPREFIX=$work/prefix "$wineserver" --kill 2>/dev/null || true

@@ -85,11 +85,10 @@ AtSpiBus::AtSpiBus() {
     require("/usr/bin/dbus-daemon", "dbus-daemon");
     require("/usr/bin/dbus-send", "dbus-bin");
     require(LAUNCHER, "at-spi2-core");
-    char dir[] = "/tmp/michelson-atspi-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    runtime_dir_ = make_temporary_folder("atspi");
+    if (runtime_dir_.empty()) {
         throw std::runtime_error("cannot make a runtime folder for the buses");
     }
-    runtime_dir_ = dir;
     address_ = "unix:path=" + runtime_dir_ + "/bus";
     session_bus_ = start_session_bus(runtime_dir_);
     const Environment bus_environment = buses();

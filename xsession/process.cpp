@@ -321,6 +321,13 @@ void end_processes_naming(const std::string& text) {
     });
 }
 
+std::string make_temporary_folder(const std::string& name) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                          "/michelson-" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
 bool process_named(const std::string& name) {
     // The command as the kernel keeps it, with its line's end.
     return any_process(

@@ -105,4 +105,9 @@ void end_processes_naming(const std::string& text);
 // Whether a process of this name (its command, as ps shows it) runs.
 bool process_named(const std::string& name);
 
+// A new folder of the caller's own, michelson-NAME-XXXXXX in TMPDIR (as
+// every program takes it; /tmp where it is unset), mode 0700; empty where it
+// cannot be made.
+std::string make_temporary_folder(const std::string& name);
+
 } // namespace xsession

@@ -497,9 +497,8 @@ TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
 class StalledAccessibilityBus : public xsession::ProgramWindow {
   protected:
     void before_start() override {
-        char dir[] = "/tmp/michelson-stalled-bus-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        folder = dir;
+        folder = xsession::make_temporary_folder("stalled-bus");
+        ASSERT_FALSE(folder.empty());
         // The launcher that the bus starts on request, which never takes
         // its name; its command line names the folder, so that it is found
         // and ended with the test.

@@ -5,6 +5,7 @@
 // so that their stacks pass through the toolkit and its display as the
 // program's own work does.
 
+#include "fringe_update.h"
 #include "main_window.h"
 
 #include <FL/Fl.H>

@@ -20,7 +20,7 @@ fi
 if [ -n "${3:-}" ] && [ -d "$3" ]; then
     linux_fltk_cache=$(cd "$3" && pwd)
 fi
-work=$(mktemp -d /tmp/michelson-reproducible-XXXXXX)
+work=$(mktemp -d -t michelson-reproducible-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 epoch=$(git -C "$source_dir" log -1 --format=%ct)
 

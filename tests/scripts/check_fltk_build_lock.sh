@@ -10,7 +10,7 @@ source_dir=$(cd "$1" && pwd)
 for tool in clang++ clang flock setsid; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian: clang, util-linux)" >&2; exit 1; }
 done
-work=$(mktemp -d /tmp/michelson-fltk-lock-XXXXXX)
+work=$(mktemp -d -t michelson-fltk-lock-XXXXXX)
 builder=
 cleanup() {
     set +e

@@ -22,7 +22,7 @@ for tool in unshare chroot ldd; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/michelson-refusals-XXXXXX)
+work=$(mktemp -d -t michelson-refusals-XXXXXX)
 sleeper=
 calls=
 cleanup() {

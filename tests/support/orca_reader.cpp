@@ -19,11 +19,10 @@ std::string OrcaReader::cannot_run() {
 }
 
 OrcaReader::OrcaReader(const Environment& environment) {
-    char dir[] = "/tmp/michelson-orca-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    home_ = make_temporary_folder("orca");
+    if (home_.empty()) {
         return;
     }
-    home_ = dir;
     log_ = home_ + "/orca.log";
     Environment orca_environment = environment;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {

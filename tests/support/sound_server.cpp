@@ -18,11 +18,10 @@ SoundServer::SoundServer() {
                                      package);
         }
     }
-    char dir[] = "/tmp/michelson-sound-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    folder_ = make_temporary_folder("sound");
+    if (folder_.empty()) {
         throw std::runtime_error("cannot make a folder for the sound server");
     }
-    folder_ = dir;
     // Without norewinds, the server cuts the first millisecond of every new
     // stream out of the recording, which would look like a click.
     std::ofstream(folder_ + "/server.pa")

@@ -56,13 +56,12 @@ Sway::Sway() {
         require_tool("setpriv", "util-linux");
     }
 
-    char dir[] = "/tmp/michelson-sway-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    runtime_dir_ = make_temporary_folder("sway");
+    if (runtime_dir_.empty()) {
         throw std::runtime_error("cannot make a runtime folder for sway");
     }
-    runtime_dir_ = dir;
     // The runtime folder belongs to the compositor's user, mode 0700.
-    if (root && chown(dir, NOBODY, NOBODY) != 0) {
+    if (root && chown(runtime_dir_.c_str(), NOBODY, NOBODY) != 0) {
         throw std::runtime_error("cannot hand the runtime folder to nobody");
     }
     const std::string config = runtime_dir_ + "/config";

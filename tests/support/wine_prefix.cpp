@@ -15,17 +15,16 @@
 
 namespace xsession {
 
-TemporaryFolder::TemporaryFolder(std::string pattern) {
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a folder " + pattern);
+TemporaryFolder::TemporaryFolder(const std::string& name) : path_(make_temporary_folder(name)) {
+    if (path_.empty()) {
+        throw std::runtime_error("cannot make a temporary folder for " + name);
     }
-    path_ = pattern;
 }
 
 TemporaryFolder::~TemporaryFolder() { run_command({"rm", "-rf", path_}); }
 
 WinePrefix::WinePrefix()
-    : folder_("/tmp/michelson-wine-XXXXXX"), path_(folder_.path() + "/prefix") {
+    : folder_("wine"), path_(folder_.path() + "/prefix") {
     const auto copied = run_command({"cp", "-a", MICHELSON_WINE_TEMPLATE, path_});
     if (!copied || copied->status != 0) {
         throw std::runtime_error("cannot copy the Wine prefix " MICHELSON_WINE_TEMPLATE

@@ -11,11 +11,11 @@
 
 namespace xsession {
 
-// A folder of its own under /tmp, removed with everything in it when its
+// A temporary folder of its own, removed with everything in it when its
 // owner goes, also when the owner's constructor fails later on.
 class TemporaryFolder {
   public:
-    explicit TemporaryFolder(std::string pattern);
+    explicit TemporaryFolder(const std::string& name);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,10 @@ template <typename Start> std::string failure_of(Start start) {
 }
 
 TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
-    char script[] = "/tmp/michelson-not-a-program-XXXXXX";
-    const int fd = mkstemp(script);
+    const std::string folder = xsession::make_temporary_folder("not-a-program");
+    ASSERT_FALSE(folder.empty());
+    const std::string script = folder + "/program";
+    const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0755);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd,
                     "\x7f"
@@ -38,7 +41,6 @@ TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
                     12),
               12);
     close(fd);
-    chmod(script, 0755);
 
     const struct {
         std::string program;
@@ -58,7 +60,8 @@ TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_EQ(xsession::run_command({c.program}), std::nullopt);
     }
-    std::remove(script);
+    std::remove(script.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(ChildProcess, RunsWithItsEnvironmentAndReportsItsStatus) {

@@ -37,11 +37,10 @@ class Browser {
   public:
     Browser(const std::string& name, const xsession::Environment& environment,
             const std::string& url) {
-        char dir[] = "/tmp/michelson-browser-XXXXXX";
-        if (mkdtemp(dir) == nullptr) {
+        profile_ = xsession::make_temporary_folder("browser");
+        if (profile_.empty()) {
             return;
         }
-        profile_ = dir;
         xsession::Environment browsing = environment;
         browsing.emplace_back("HOME", profile_);
         std::vector<std::string> command;
