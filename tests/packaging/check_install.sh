@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # the program, a valid desktop entry, valid AppStream metadata, the icon in
-# every size, the manual page and the copyright.
+# every size, the manual page and the licence.
 #   check_install.sh BUILD_DIR APP_ID
 set -euo pipefail
 build_dir=$1
@@ -19,7 +19,7 @@ expected=(
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     usr/share/man/man1/michelson.1.gz
-    usr/share/doc/michelson/copyright usr/share/doc/michelson/guia-de-atividades.html
+    usr/share/doc/michelson/LICENSE usr/share/doc/michelson/guia-de-atividades.html
 )
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")

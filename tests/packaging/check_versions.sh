@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # The version is written once, in CMakeLists.txt's project(); everything
 # that the build makes takes it from there. What is written by hand, the
-# Debian changelog and the AppStream releases, must name the same version
-# first, and so must the built page, the web app's worker and the Windows
-# files' names.
-#   check_versions.sh VERSION SOURCE_DIR [WEB_BUILD_DIR [WINDOWS_DIST_DIR]]
+# newest release notes and the Debian changelog's upstream version, must
+# name the same version, and so must what the build made of them: the
+# AppStream metadata, the manual page, the built page, the web app's worker
+# and the Windows files' names.
+#   check_versions.sh VERSION SOURCE_DIR BUILD_DIR APP_ID [WEB_BUILD_DIR [WINDOWS_DIST_DIR]]
 set -euo pipefail
 version=$1
 source_dir=$2
-web=${3:-}
-windows=${4:-}
+build=$3
+app_id=$4
+web=${5:-}
+windows=${6:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 debian=$(cd "$source_dir" && dpkg-parsechangelog -S Version)
 [ "${debian%%+ds*}" = "$version" ] || fail "debian/changelog is at $debian, the project at $version"
-appstream=$(grep -o '<release version="[^"]*"' "$source_dir/packaging/michelson.metainfo.xml.in" |
+notes=$(sed -n 's/^### \([0-9.]*\) (.*/\1/p' "$source_dir/docs/releases.md" | head -n 1)
+[ "$notes" = "$version" ] || fail "docs/releases.md's newest release notes are for $notes"
+appstream=$(grep -o '<release version="[^"]*"' "$build/packaging/$app_id.metainfo.xml" |
     head -n 1 | cut -d '"' -f 2)
 [ "$appstream" = "$version" ] || fail "the AppStream metadata's last release is $appstream"
+grep -q "^\.TH MICHELSON 1 \"[^\"]*\" \"michelson $version\"" "$build/packaging/michelson.1" ||
+    fail "the manual page names another version"
 
 if [ -n "$web" ]; then
     page=$web/page/michelson-$version-web.html
