@@ -13,9 +13,15 @@
 # installs it on this machine for the tests and removes it afterwards), and
 # builds it twice more with reprotest, varying the time, the build path, the
 # umask, the locale and the time zone: the two packages must be the same.
-# MICHELSON_DEBIAN_SKIP_CHECKS=1 stops after the build.
+# MICHELSON_DEBIAN_SKIP_CHECKS=1 stops after the build. Outside a Git clone
+# (a release tarball), there is no commit to make it from: it says so and
+# exits with 77, which the test command counts as skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if ! git rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
+    echo "skipped: the source package is made from a Git commit, and $(pwd) is no Git clone" >&2
+    exit 77
+fi
 . scripts/lib/package-installer.sh
 require_packages "${DEBIAN_PACKAGES[@]}"
 
@@ -42,18 +48,32 @@ echo "== Its build dependencies"
 require_build_dependencies "$source_dir"
 
 echo "== The binary package, with its tests unless DEB_BUILD_OPTIONS has nocheck"
-(cd "$source_dir" && dpkg-buildpackage --no-sign)
+# As a build machine runs it: no HOME (sbuild's does not exist), a TMPDIR of
+# its own, and two jobs, tests included, unless DEB_BUILD_OPTIONS says
+# otherwise.
+mkdir -p "$out/tmp"
+(cd "$source_dir" && HOME=/nonexistent TMPDIR=$(realpath ../tmp) \
+    DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=2} dpkg-buildpackage --no-sign)
 changes=$out/michelson_${version}_$(dpkg --print-architecture).changes
 ls -l "$out"
 [ "${MICHELSON_DEBIAN_SKIP_CHECKS:-0}" = 1 ] && exit 0
 
 echo "== lintian, pedantic"
-# Judged by its tags: errors and warnings fail; information does not.
+# Judged by its tags: errors and warnings fail; information does not. The
+# package overrides none. Two warnings are the upload's to mend and are only
+# named here: no ITP bug is closed until a maintainer files one
+# (docs/debian.md, "Before the first upload"), and a lintian older than the
+# Standards-Version (Debian 12's knows 4.6.2) says it cannot check it.
+awaited='^W: michelson[^:]*: (initial-upload-closes-no-bugs|newer-standards-version) '
 report=$(lintian --pedantic --display-info --no-tag-display-limit "$changes" 2>&1 || true)
 echo "$report"
-if grep -qE '^[EW]: ' <<<"$report"; then
+if grep -E '^[EW]: ' <<<"$report" | grep -qvE "$awaited"; then
     echo "error: lintian reports errors or warnings" >&2
     exit 1
+fi
+if grep -qE "$awaited" <<<"$report"; then
+    echo "note: before the first upload, mend: $(grep -oE "$awaited" <<<"$report" |
+        awk '{print $3}' | sort -u | paste -sd ' ')"
 fi
 
 echo "== autopkgtest, against the built package, on this machine"

@@ -37,8 +37,8 @@ jobs=$(nproc)
 version=$(sed -n 's/^project(michelson VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 echo "== The Debian package"
-# From debian/, as Debian's own is, with the build profile that links the
-# toolkit built from third_party/; in a copy of the tree, as
+# From debian/, as Debian's own is, with packaging/release-deb.patch applied:
+# it links the toolkit built from third_party/. In a copy of the tree, as
 # dpkg-buildpackage leaves its files beside the tree it builds.
 rm -rf build/release dist
 build_linux_fltk
@@ -47,8 +47,9 @@ tar --exclude=./.git --exclude=./build --exclude=./dist --exclude=./third_party 
     tar -xf - -C build/release/michelson
 (
     cd build/release/michelson
+    patch --quiet -p1 --no-backup-if-mismatch <packaging/release-deb.patch
     MICHELSON_FLTK_DIR=$fltk_package DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
-        dpkg-buildpackage --no-sign --build=binary --build-profiles=pkg.michelson.bundled-fltk,nocheck \
+        dpkg-buildpackage --no-sign --build=binary --build-profiles=nocheck \
         >../build.log 2>&1 || { cat ../build.log; exit 1; }
 )
 

@@ -49,6 +49,7 @@ for file in ./usr/bin/michelson "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "./usr/share/icons/hicolor/48x48/apps/$app_id.png" ./usr/share/man/man1/michelson.1.gz \
     ./usr/share/doc/michelson/copyright ./usr/share/doc/michelson/changelog.Debian.gz \
+    ./usr/share/doc/michelson/changelog.gz \
     ./usr/share/doc/michelson/guia-de-atividades.html; do
     grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
