@@ -64,17 +64,15 @@ echo "== lintian, pedantic"
 # named here: no ITP bug is closed until a maintainer files one
 # (docs/debian.md, "Before the first upload"), and a lintian older than the
 # Standards-Version (Debian 12's knows 4.6.2) says it cannot check it.
-awaited='^W: michelson[^:]*: (initial-upload-closes-no-bugs|newer-standards-version) '
-report=$(lintian --pedantic --display-info --no-tag-display-limit "$changes" 2>&1 || true)
+awaited='initial-upload-closes-no-bugs|newer-standards-version'
+report=$(lintian --pedantic --display-info --tag-display-limit 0 "$changes" 2>&1 || true)
 echo "$report"
-if grep -E '^[EW]: ' <<<"$report" | grep -qvE "$awaited"; then
+if grep -E '^[EW]: ' <<<"$report" | grep -qvE "^W: michelson[^:]*: ($awaited) "; then
     echo "error: lintian reports errors or warnings" >&2
     exit 1
 fi
-if grep -qE "$awaited" <<<"$report"; then
-    echo "note: before the first upload, mend: $(grep -oE "$awaited" <<<"$report" |
-        awk '{print $3}' | sort -u | paste -sd ' ')"
-fi
+named=$(grep -E '^W: ' <<<"$report" | grep -oE "$awaited" | sort -u | paste -sd ' ' || true)
+[ -z "$named" ] || echo "note: warnings named, not hidden (see above): $named"
 
 echo "== autopkgtest, against the built package, on this machine"
 installed_before=$(dpkg-query -W -f='${Status}' michelson 2>/dev/null || true)

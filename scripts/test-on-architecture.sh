@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the current commit, with its build-time tests
+# (the unit, window and a11y labels, as debian/rules runs them), in a fresh
+# Debian root of another architecture: arm64, s390x (big-endian), i386, ...
+# Foreign programs run through qemu-user (binfmt_misc, qemu-user-static);
+# i386 runs natively on an amd64 kernel. A maintainer's tool, as
+# scripts/test-in-fresh-root.sh is; it says how long each stage took.
+#   scripts/test-on-architecture.sh ARCHITECTURE [RELEASE]   (default: trixie)
+# The root lies in MICHELSON_ROOT_DIR (default
+# /var/tmp/michelson-root-RELEASE-ARCHITECTURE), which must not exist yet,
+# and is removed at the end unless MICHELSON_KEEP_ROOT=1. Needs root (or
+# sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+architecture=${1:?usage: scripts/test-on-architecture.sh ARCHITECTURE [RELEASE] (arm64, s390x, i386, ...)}
+release=${2:-trixie}
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo --preserve-env=MICHELSON_ROOT_DIR,MICHELSON_KEEP_ROOT "$0" "$@"
+fi
+. scripts/lib/fresh-root.sh
+refuse_taken_root "${MICHELSON_ROOT_DIR:-/var/tmp/michelson-root-$release-$architecture}"
+. scripts/lib/package-installer.sh
+require_packages debootstrap git qemu-user-static binfmt-support
+commit=$(git rev-parse HEAD)
+if [ -n "$(git status --porcelain)" ]; then
+    echo "note: the tree has changes that are not committed; the root gets commit $commit" >&2
+fi
+
+# Foreign programs are handed to qemu by the kernel: binfmt_misc mounted,
+# and qemu-user-static's formats enabled.
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+fi
+update-binfmts --enable >/dev/null 2>&1 || true
+
+make_fresh_root "$release" "$architecture" dpkg-dev,apt-utils
+root=$fresh_root
+in_fresh_root sh -c 'echo "the root: $(dpkg --print-architecture), $(uname -m) as the programs see it"'
+
+stage "the source tree of ${commit:0:12}"
+# As the repacked upstream tarball and debian/ make it.
+mkdir -p "$root/work/michelson"
+git archive --format=tar "$commit" -- . ':(exclude)third_party' | tar -xf - -C "$root/work/michelson"
+
+stage "its build dependencies"
+in_fresh_root sh -c 'apt-get update -q >/dev/null && cd /work/michelson &&
+    DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./ >/dev/null'
+
+stage "dpkg-buildpackage with its tests"
+# As a build machine runs it: no HOME, two jobs.
+in_fresh_root sh -c 'cd /work/michelson && HOME=/nonexistent DEB_BUILD_OPTIONS=parallel=2 \
+    dpkg-buildpackage --no-sign --build=binary' >"$root/build.log" 2>&1 || {
+    grep -E '^[0-9]+% tests passed|Failed|\*\*\*|error' "$root/build.log" | tail -n 40
+    echo "error: the build or its tests failed on $architecture; the log: $root/build.log" \
+        "(kept with MICHELSON_KEEP_ROOT=1)" >&2
+    exit 1
+}
+grep -E '^[0-9]+% tests passed|^Label Time Summary|^(unit|window|a11y) +=' "$root/build.log"
+end_stage
+echo "== The package built and its tests passed on $architecture ($release)"
