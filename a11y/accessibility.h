@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "fringe_model.h"
 
+#include <array>
 #include <string>
 
 class Fl_Button;
@@ -19,7 +20,7 @@ class Fl_Window;
 struct AccessibleWidgets {
     Fl_Window* window;
     // In the table's order.
-    Fl_Value_Slider* sliders[CONTROLS.sliders().size()];
+    std::array<Fl_Value_Slider*, CONTROLS.sliders().size()> sliders;
     Fl_Button* motor;
     Fl_Widget* image;
     // Whether the motor is switched on: what the Motor button says.

@@ -5,7 +5,7 @@
 #include "controls.h"
 #include "fringe_model.h"
 #include "listening.h"
-#include "main_window.h"
+#include "widgets.h"
 
 #include <FL/Fl_Value_Slider.H>
 

@@ -2,7 +2,6 @@
 
 #include "accessibility.h"
 #include "controls.h"
-#include "fringe_update.h"
 #include "sound_output.h"
 
 #include <FL/Enumerations.H>
@@ -16,6 +15,7 @@ namespace {
 // service is loaded before.
 std::unique_ptr<SoundOutput> output;
 bool switched_on = false;
+FringeSettings (*image_settings)() = nullptr;
 
 // How often the window looks whether the stream has opened.
 constexpr double START_POLL_SECONDS = 0.05;
@@ -54,7 +54,10 @@ int listening_keys(int event) {
 
 } // namespace
 
-void install_listening_keys() { Fl::add_handler(listening_keys); }
+void install_listening_keys(FringeSettings (*settings)()) {
+    image_settings = settings;
+    Fl::add_handler(listening_keys);
+}
 
 void describe_image() { announce_image_description(); }
 
@@ -70,7 +73,7 @@ void switch_sound() {
         output = std::make_unique<SoundOutput>();
     }
     switched_on = true;
-    output->start(current_settings());
+    output->start(image_settings());
     Fl::add_timeout(START_POLL_SECONDS, report_start);
 }
 

@@ -7,8 +7,9 @@
 #include "fringe_model.h"
 
 // Takes the keys, plain or with Shift; with Ctrl, Alt or Meta they are
-// left to the others.
-void install_listening_keys();
+// left to the others. The sound starts from what `settings` says the image
+// shows, and then follows each new image.
+void install_listening_keys(FringeSettings (*settings)());
 // The keys' work, as the keys do it.
 void describe_image();
 void switch_sound();

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "motor.h"
 #include "mystery.h"
+#include "widgets.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -72,14 +73,9 @@ int main(int argc, char** argv) {
     window->show();
     // Draw the first pattern before the first event is handled.
     update_fringes();
-    start_accessibility({window,
-                         {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
-                         motor_button,
-                         fringe_view,
-                         motor_switched_on,
-                         current_settings,
-                         slider_value_hidden});
-    install_listening_keys();
+    start_accessibility({window, slider_widgets, motor_button, fringe_view, motor_switched_on,
+                         current_settings, slider_value_hidden});
+    install_listening_keys(current_settings);
     // Closing the window (close box or Escape) ends the loop with 0.
     const int status = Fl::run();
     end_sound();

@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "fringe_update.h"
 #include "motor.h"
+#include "widgets.h"
 #include "window_icon_pixels.h"
 #include "window_layout.h"
 
@@ -18,48 +19,27 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Widget.H>
 
-Fl_Value_Slider* wavelength_a_slider = nullptr;
-Fl_Value_Slider* wavelength_b_slider = nullptr;
-Fl_Value_Slider* micrometer_slider = nullptr;
-Fl_Button* motor_button = nullptr;
-Fl_FastImage* fringe_view = nullptr;
-
-void wavelength_a_cb(Fl_Widget* /*widget*/, void* /*data*/) {
+void slider_cb(Fl_Widget* widget, void* /*data*/) {
     update_fringes();
-    announce_value_change(wavelength_a_slider, ChangedBy::User);
-}
-void wavelength_b_cb(Fl_Widget* /*widget*/, void* /*data*/) {
-    update_fringes();
-    announce_value_change(wavelength_b_slider, ChangedBy::User);
-}
-void micrometer_cb(Fl_Widget* /*widget*/, void* /*data*/) {
-    update_fringes();
-    announce_value_change(micrometer_slider, ChangedBy::User);
+    announce_value_change(widget, ChangedBy::User);
 }
 
 namespace {
 
-struct SliderSetup {
-    const LayoutBox& box;
-    const SliderControl& control;
-    Fl_Callback* callback;
-};
-
 // The valuator default FL_WHEN_CHANGED is kept: the slider calls back on
 // every change of value by mouse or arrow key, and only then. The step (0.1)
 // makes the toolkit round user-set values to it and show one decimal.
-Fl_Value_Slider* make_slider(const SliderSetup& setup) {
-    const LayoutBox& box = setup.box;
-    auto* slider = new Fl_Stand_In_Slider(box.x, box.y, box.w, box.h, setup.control.label);
+Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control) {
+    auto* slider = new Fl_Stand_In_Slider(box.x, box.y, box.w, box.h, control.label);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->box(FL_PLASTIC_THIN_UP_BOX);
     slider->labelsize(LAYOUT.label_size);
-    slider->minimum(setup.control.minimum);
-    slider->maximum(setup.control.maximum);
-    slider->step(setup.control.step);
-    slider->value(setup.control.initial);
+    slider->minimum(control.minimum);
+    slider->maximum(control.maximum);
+    slider->step(control.step);
+    slider->value(control.initial);
     slider->textsize(LAYOUT.value_text_size);
-    slider->callback(setup.callback);
+    slider->callback(slider_cb);
     slider->align(FL_ALIGN_TOP_LEFT);
     return slider;
 }
@@ -76,11 +56,9 @@ Fl_Double_Window* build_main_window() {
     const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
     window->icon(&icon);
 
-    wavelength_a_slider =
-        make_slider({LAYOUT.wavelength_a, CONTROLS.wavelength_a, wavelength_a_cb});
-    wavelength_b_slider =
-        make_slider({LAYOUT.wavelength_b, CONTROLS.wavelength_b, wavelength_b_cb});
-    micrometer_slider = make_slider({LAYOUT.micrometer, CONTROLS.micrometer, micrometer_cb});
+    for (std::size_t i = 0; i < slider_widgets.size(); ++i) {
+        slider_widgets[i] = make_slider(*LAYOUT.sliders()[i], *CONTROLS.sliders()[i]);
+    }
 
     const LayoutBox& motor = LAYOUT.motor;
     motor_button = new Fl_Button(motor.x, motor.y, motor.w, motor.h, CONTROLS.motor.label);

@@ -2,7 +2,7 @@
 
 #include "accessibility.h"
 #include "fringe_update.h"
-#include "main_window.h"
+#include "widgets.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -18,8 +18,8 @@ bool switched_on = false;
 
 bool motor_switched_on() { return switched_on; }
 
-void motor_cb(Fl_Widget* /*widget*/, void* /*data*/) {
-    switched_on = motor_button->value() != 0;
+void motor_cb(Fl_Widget* widget, void* /*data*/) {
+    switched_on = static_cast<Fl_Button*>(widget)->value() != 0;
     // Switching off cancels nothing: the pending tick takes one last step and
     // then finds the motor off. If it comes back on before that tick has
     // fired, the tick simply carries on; a second chain of ticks would make

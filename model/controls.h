@@ -116,10 +116,10 @@ inline constexpr ControlTable CONTROLS{
 // The keys, as the window tells a screen reader about them: "Tecla D
 // descreve a imagem; tecla S liga e desliga o som."
 inline std::string keys_hint(const ListeningTable& listening) {
-    const auto key = [](const KeyCommand& command) {
+    const auto spelled = [](const KeyCommand& command) {
         return std::string(1, static_cast<char>(command.key - 'a' + 'A')) + " " + command.does;
     };
-    return "Tecla " + key(listening.describe) + "; tecla " + key(listening.sound) + ".";
+    return "Tecla " + spelled(listening.describe) + "; tecla " + spelled(listening.sound) + ".";
 }
 
 // A slider's value as a screen reader says it: the read-out, then the unit.

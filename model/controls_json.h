@@ -44,13 +44,13 @@ inline std::string controls_json(const ControlTable& table) {
             "},\"image_side\":" + std::to_string(table.image_side) +
             ",\"image_name\":" + json_text(table.image_name);
     const ListeningTable& listening = table.listening;
-    const auto key = [](const KeyCommand& command) {
+    const auto command_json = [](const KeyCommand& command) {
         return "{\"key\":" + json_text(std::string(1, command.key).c_str()) +
                ",\"name\":" + json_text(command.name) + ",\"does\":" + json_text(command.does) +
                "}";
     };
-    json += ",\"listening\":{\"describe\":" + key(listening.describe) +
-            ",\"sound\":" + key(listening.sound) +
+    json += ",\"listening\":{\"describe\":" + command_json(listening.describe) +
+            ",\"sound\":" + command_json(listening.sound) +
             ",\"sound_on\":" + json_text(listening.sound_on) +
             ",\"sound_off\":" + json_text(listening.sound_off) +
             ",\"sound_unavailable\":" + json_text(listening.sound_unavailable) +
@@ -60,7 +60,7 @@ inline std::string controls_json(const ControlTable& table) {
     json += ",\"mystery\":{\"slider\":" + json_text(table.wavelength_a.id) +
             ",\"option\":" + json_text(mystery.option) +
             ",\"address_key\":" + json_text(mystery.address_key) +
-            ",\"shown\":" + json_text(mystery.shown) +
-            ",\"spoken\":" + json_text(mystery.spoken) + "}}";
+            ",\"shown\":" + json_text(mystery.shown) + ",\"spoken\":" + json_text(mystery.spoken) +
+            "}}";
     return json;
 }

@@ -6,6 +6,8 @@
 
 #include "controls.h"
 
+#include <array>
+
 struct LayoutBox {
     int x, y, w, h;
 };
@@ -23,6 +25,11 @@ struct WindowLayout {
     int frame_border;
     int label_size;      // the controls' labels
     int value_text_size; // the sliders' value boxes
+
+    // The sliders' boxes, in the order of the table of controls' sliders().
+    [[nodiscard]] constexpr std::array<const LayoutBox*, 3> sliders() const {
+        return {&wavelength_a, &wavelength_b, &micrometer};
+    }
 };
 
 inline constexpr WindowLayout LAYOUT{
@@ -37,6 +44,12 @@ inline constexpr WindowLayout LAYOUT{
     11,
     9,
 };
+
+// The table lists its sliders in the window's order, top to bottom.
+static_assert(LAYOUT.sliders().size() == CONTROLS.sliders().size() &&
+                  LAYOUT.sliders()[0]->y < LAYOUT.sliders()[1]->y &&
+                  LAYOUT.sliders()[1]->y < LAYOUT.sliders()[2]->y,
+              "one box per slider, top to bottom");
 
 static_assert(LAYOUT.display.w == CONTROLS.image_side && LAYOUT.display.h == CONTROLS.image_side,
               "the display shows the image pixel for pixel");

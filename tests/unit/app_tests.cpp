@@ -29,21 +29,21 @@ TEST_F(MainWindow, IsBuiltFromTheTableOfControlsAndTheLayout) {
         Fl_Value_Slider* slider;
         const LayoutBox& box;
         const SliderControl& control;
-        Fl_Callback* callback;
     } sliders[] = {
-        {wavelength_a_slider, LAYOUT.wavelength_a, CONTROLS.wavelength_a, wavelength_a_cb},
-        {wavelength_b_slider, LAYOUT.wavelength_b, CONTROLS.wavelength_b, wavelength_b_cb},
-        {micrometer_slider, LAYOUT.micrometer, CONTROLS.micrometer, micrometer_cb},
+        {wavelength_a_slider, LAYOUT.wavelength_a, CONTROLS.wavelength_a},
+        {wavelength_b_slider, LAYOUT.wavelength_b, CONTROLS.wavelength_b},
+        {micrometer_slider, LAYOUT.micrometer, CONTROLS.micrometer},
     };
     for (int i = 0; i < 3; ++i) {
         const auto& s = sliders[i];
         SCOPED_TRACE(s.control.label);
         EXPECT_EQ(window->child(i), s.slider);
+        EXPECT_EQ(slider_widgets[i], s.slider);
         EXPECT_EQ(geometry(s.slider), box(s.box));
         EXPECT_STREQ(s.slider->label(), s.control.label);
         EXPECT_EQ(std::vector({s.slider->minimum(), s.slider->maximum(), s.slider->step()}),
                   std::vector({s.control.minimum, s.control.maximum, s.control.step}));
-        EXPECT_EQ(s.slider->callback(), s.callback);
+        EXPECT_EQ(s.slider->callback(), slider_cb);
         // Every change of value by mouse or key calls back, and only then.
         EXPECT_EQ(s.slider->when(), FL_WHEN_CHANGED);
     }
