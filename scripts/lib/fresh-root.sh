@@ -120,9 +120,10 @@ make_fresh_root() {
 
     stage "setting up the root"
     # The same archive, with the release's name in place of this machine's.
+    # One line per suite: a line takes one suite, and then its components.
     host_sources | awk -v from="$host_release" -v to="$release" '{
-        line = "deb " $1; for (i = 2; i <= NF; ++i) { s = $i; sub("^" from, to, s); line = line " " s }
-        print line " main" }' | sort -u >"$root/etc/apt/sources.list"
+        for (i = 2; i <= NF; ++i) { s = $i; sub("^" from, to, s); print "deb " $1 " " s " main" } }' |
+        sort -u >"$root/etc/apt/sources.list"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # Certificates and npm settings that this machine's network needs.
     if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
