@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Linux program on the system's FLTK (1.3.8 on Debian 12) beside the one
-# on FLTK 1.4.5 from third_party/, measured in one run: the CPU per slider
+# on the FLTK of third_party/, measured in one run: the CPU per slider
 # step through the window at 96 and 192 dpi (window_step_cost, each case
 # ROUNDS times, the cases interleaved, medians printed), the time from start
 # to the first image, and the size of the stripped program.
@@ -21,25 +21,25 @@ cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost >
 cmake --preset plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build --preset plain -j "$(nproc)" >/dev/null
 cost=build/bench/bench/window_step_cost
-declare -A programs=([system]=build/plain/app/michelson [1.4.5]=build/bench/app/michelson)
+declare -A programs=([system]=build/plain/app/michelson [$FLTK_VERSION]=build/bench/app/michelson)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for build in system 1.4.5; do
+for build in system "$FLTK_VERSION"; do
     strip -o "$work/$build" "${programs[$build]}"
     echo "$build: $(stat -c %s "$work/$build") bytes stripped," \
         "$(ldd "${programs[$build]}" | grep -c '=>') shared libraries"
 done
 for round in $(seq "$rounds"); do
     for dpi in 96 192; do
-        for build in system 1.4.5; do
+        for build in system "$FLTK_VERSION"; do
             "$cost" "${programs[$build]}" "$steps" "$dpi" >>"$work/$build-$dpi"
         done
     done
 done
 printf '%-8s %4s %10s %12s %16s\n' build dpi window start-up "CPU per step"
 for dpi in 96 192; do
-    for build in system 1.4.5; do
+    for build in system "$FLTK_VERSION"; do
         file=$work/$build-$dpi
         window=$(field "$file" window | head -n 1)
         startup=$(field "$file" startup_ms | median)

@@ -30,7 +30,7 @@ if(FLTK_DIR OR WIN32)
       set(_fltk_script "scripts/run.sh or scripts/test.sh")
     endif()
     message(FATAL_ERROR "No FLTK 1.4 is installed in ${FLTK_DIR}: ${_fltk_script} builds "
-                        "FLTK 1.4.5 there first (once, a few minutes). Or take the preset "
+                        "the FLTK of third_party/ there first (once, a few minutes). Or take the preset "
                         "\"plain\", which builds on the system's FLTK.")
   endif()
   find_package(FLTK 1.4 CONFIG REQUIRED)

@@ -10,10 +10,6 @@ if(NOT EMSCRIPTEN)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
 
-option(MICHELSON_MAP_BUILD_PATHS
-       "Record source and build paths as . and build in binaries, so that they do not depend on where the tree lies"
-       OFF)
-
 add_library(michelson_flags INTERFACE)
 target_compile_options(michelson_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow

@@ -4,7 +4,7 @@
 #   michelson.exe                              the program, one file
 #   michelson-<version>-windows-x64.msi        the installer
 #   michelson-<version>-windows-x64.zip        the portable zip
-# FLTK 1.4.5 is built from the archive in third_party/, once: later runs
+# The FLTK of third_party/ is built from its archive, once: later runs
 # reuse that build (MICHELSON_FLTK_CACHE names another place for it).
 # MINGW_TRIPLET and MINGW_COMPILER_SUFFIX name the cross compiler where a
 # distribution names it otherwise than Debian's x86_64-w64-mingw32-g++-posix.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the simulator on FLTK 1.4.5 from third_party/ and starts it: a
+# Builds the simulator on the FLTK of third_party/ and starts it: a
 # native Wayland window where a Wayland desktop runs, an X11 window
 # elsewhere, sharp at the display's scale.
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the simulator and runs every test: a normal build on FLTK 1.4.5,
+# Builds the simulator and runs every test: a normal build on the bundled FLTK,
 # on X11 and on Wayland; one with AddressSanitizer and
 # UndefinedBehaviorSanitizer on the system's FLTK; the Windows version,
 # whose program and installer are tested under Wine; and the web page,
@@ -24,7 +24,7 @@ tests/web/install_dependencies.sh build/web/test-dependencies
 build_linux_fltk_with_gtk_decorations
 build_linux_fltk
 # The configurations are CMakePresets.json's, as a maintainer's IDE sees them:
-# the tested build on FLTK 1.4.5, the sanitized one on the system's FLTK.
+# the tested build on the bundled FLTK, the sanitized one on the system's FLTK.
 cmake --preset tested -DFLTK_DIR="$fltk_package" >/dev/null
 cmake --build --preset tested -j "$jobs"
 cmake --preset sanitized >/dev/null

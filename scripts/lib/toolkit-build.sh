@@ -1,4 +1,4 @@
-# Builds FLTK 1.4.5 from the archive in third_party/ as a static library and
+# Builds the FLTK of third_party/ as a static library and
 # installs it into a cache folder, whose CMake package the program's build
 # then finds. Sourced by the scripts that build the program on it:
 #   build_fltk NAME CACHE CXX_COMPILER C_COMPILER [CMAKE_OPTIONS...]
@@ -9,10 +9,16 @@
 # in third_party/ are applied to it, and listed in the installed package's
 # michelson-patches.txt. The toolkit is built again only for another
 # archive, patch, compiler or set of options. Its paths are recorded as
-# fltk-1.4.5/, so that where the cache lies leaves no trace in the program.
+# fltk-VERSION/, so that where the cache lies leaves no trace in the program.
 # Sets fltk_package to the folder of the installed CMake package.
 
-FLTK_VERSION=1.4.5
+# The bundled toolkit's version is written once, in its archive's name.
+FLTK_VERSION=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../third_party" &&
+    ls fltk-*-source.tar.gz | sed -n 's/^fltk-\(.*\)-source\.tar\.gz$/\1/p')
+if [ "$(wc -w <<<"$FLTK_VERSION")" != 1 ]; then
+    echo "error: third_party/ must hold one FLTK source archive, fltk-VERSION-source.tar.gz" >&2
+    exit 1
+fi
 
 # The installed CMake package in a cache, or "": on Windows the toolkit
 # installs it into CMake/, elsewhere into share/fltk/.

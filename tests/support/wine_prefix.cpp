@@ -23,8 +23,7 @@ TemporaryFolder::TemporaryFolder(const std::string& name) : path_(make_temporary
 
 TemporaryFolder::~TemporaryFolder() { run_command({"rm", "-rf", path_}); }
 
-WinePrefix::WinePrefix()
-    : folder_("wine"), path_(folder_.path() + "/prefix") {
+WinePrefix::WinePrefix() : folder_("wine"), path_(folder_.path() + "/prefix") {
     const auto copied = run_command({"cp", "-a", MICHELSON_WINE_TEMPLATE, path_});
     if (!copied || copied->status != 0) {
         throw std::runtime_error("cannot copy the Wine prefix " MICHELSON_WINE_TEMPLATE
