@@ -13,7 +13,8 @@
 host_sources() {
     local file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && awk '$1 == "deb" { $1 = ""; sub(/\[[^]]*\] */, ""); print }' "$file"
+        # "deb [OPTIONS] URI SUITE COMPONENT...": the URI and the suite.
+        [ -f "$file" ] && awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); print $2, $3 }' "$file"
     done
     for file in /etc/apt/sources.list.d/*.sources; do
         [ -f "$file" ] && awk '/^URIs:/ { uri = $2 } /^Suites:/ { $1 = ""; suites = $0 }
