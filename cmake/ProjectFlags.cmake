@@ -18,6 +18,21 @@ target_compile_options(michelson_flags INTERFACE
   # differently and change pixels.
   -ffp-contract=off)
 
+# 32-bit x86 compilers do double arithmetic on the x87 unit by default,
+# which carries intermediates in 80 bits (FLT_EVAL_METHOD 2) and rounds
+# some pixels differently from a build that rounds every operation to a
+# double. SSE2 rounds as every other target does; every x86-64 processor has
+# it, and Debian's i386 port is meant to run on those. The Debian package
+# says so with its dependency on sse2-support.
+check_cxx_source_compiles([[
+  #if !defined(__i386__) || defined(__SSE2_MATH__)
+  #error "double arithmetic is not on the x87 unit"
+  #endif
+  int main() { return 0; }]] MICHELSON_X87_MATHS)
+if(MICHELSON_X87_MATHS)
+  target_compile_options(michelson_flags INTERFACE -msse2 -mfpmath=sse)
+endif()
+
 if(MICHELSON_MAP_BUILD_PATHS)
   target_compile_options(michelson_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)

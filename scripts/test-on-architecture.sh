@@ -47,8 +47,13 @@ in_fresh_root sh -c 'apt-get update -q >/dev/null && cd /work/michelson &&
     DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./ >/dev/null'
 
 stage "dpkg-buildpackage with its tests"
-# As a build machine runs it: no HOME, two jobs.
-in_fresh_root sh -c 'cd /work/michelson && HOME=/nonexistent DEB_BUILD_OPTIONS=parallel=2 \
+# As a build machine runs it: no HOME, two jobs, and a 32-bit root told
+# that the machine is 32-bit (uname), as sbuild tells it.
+personality=()
+case $architecture in
+    i386 | armel | armhf) personality=(setarch linux32) ;;
+esac
+in_fresh_root "${personality[@]}" sh -c 'cd /work/michelson && HOME=/nonexistent DEB_BUILD_OPTIONS=parallel=2 \
     dpkg-buildpackage --no-sign --build=binary' >"$root/build.log" 2>&1 || {
     grep -E '^[0-9]+% tests passed|Failed|\*\*\*|error' "$root/build.log" | tail -n 40
     echo "error: the build or its tests failed on $architecture; the log: $root/build.log" \
