@@ -20,7 +20,18 @@ fi
 . scripts/lib/fresh-root.sh
 refuse_taken_root "${MICHELSON_ROOT_DIR:-/var/tmp/michelson-root-$release-$architecture}"
 . scripts/lib/package-installer.sh
-require_packages debootstrap git qemu-user-static binfmt-support
+require_packages debootstrap git qemu-user-static binfmt-support binutils
+
+# Whether this machine's kernel runs a 32-bit x86 program: one that exits 0.
+runs_i386() {
+    local dir status
+    dir=$(mktemp -d)
+    printf '.globl _start\n_start: movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' |
+        as --32 -o "$dir/exit.o" - && ld -m elf_i386 -o "$dir/exit" "$dir/exit.o" && "$dir/exit" 2>/dev/null
+    status=$?
+    rm -rf "$dir"
+    return "$status"
+}
 commit=$(git rev-parse HEAD)
 if [ -n "$(git status --porcelain)" ]; then
     echo "note: the tree has changes that are not committed; the root gets commit $commit" >&2
@@ -32,6 +43,15 @@ if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
     mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 fi
 update-binfmts --enable >/dev/null 2>&1 || true
+# An x86-64 kernel built without 32-bit support (as some virtual machines'
+# are) cannot run i386 programs, and qemu-user-static registers no format
+# for them; then qemu-i386 runs them, registered for this run only.
+if [ "$architecture" = i386 ] && [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! runs_i386; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+        >/proc/sys/fs/binfmt_misc/register
+    fresh_root_undo+=("echo -1 >/proc/sys/fs/binfmt_misc/qemu-i386")
+    echo "note: this kernel runs no 32-bit x86 programs; qemu-i386 runs them for this run"
+fi
 
 make_fresh_root "$release" "$architecture" dpkg-dev,apt-utils
 root=$fresh_root

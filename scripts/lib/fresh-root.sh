@@ -44,6 +44,9 @@ stage() {
 fresh_root=
 fresh_root_made=0
 fresh_root_mounted=()
+# Commands that undo what the sourcing script changed on this machine for
+# the run, run last.
+fresh_root_undo=()
 fresh_root_cleanup() {
     local status=$?
     set +e
@@ -68,6 +71,9 @@ fresh_root_cleanup() {
             rm -rf --one-file-system "$fresh_root"
         fi
     fi
+    for ((i = ${#fresh_root_undo[@]} - 1; i >= 0; i--)); do
+        eval "${fresh_root_undo[$i]}"
+    done
     if [ ${#stages[@]} -gt 0 ]; then
         echo "== Stages"
         printf '%s\n' "${stages[@]}"
