@@ -37,8 +37,9 @@ void say(const std::string& text, bool error) {
         }
     }
 #endif
-    std::fputs(text.c_str(), error ? stderr : stdout);
-    std::fflush(error ? stderr : stdout);
+    // Nothing is left to tell where the terminal itself is gone.
+    (void)std::fputs(text.c_str(), error ? stderr : stdout);
+    (void)std::fflush(error ? stderr : stdout);
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "controls.h"
 
+#include <algorithm>
 #include <cmath>
-#include <string>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -38,9 +39,7 @@ std::optional<double> mystery_wavelength(const std::string& text) {
     // As a teacher types it: digits with at most one decimal point, or a
     // decimal comma, as Portuguese writes it.
     std::string number = text;
-    for (char& c : number) {
-        c = c == ',' ? '.' : c;
-    }
+    std::replace(number.begin(), number.end(), ',', '.');
     if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos ||
         number.find('.') != number.rfind('.') || number == ".") {
         return std::nullopt;
@@ -104,9 +103,9 @@ std::string number_text(double value) {
 }
 
 std::string what_is_taken() {
-    return std::string(CONTROLS.mystery.option) + "=NM, com NM de " +
-           number_text(SOURCE.minimum) + " a " + number_text(SOURCE.maximum) + " (como " +
-           CONTROLS.mystery.option + "=632.8), ou --help";
+    return std::string(CONTROLS.mystery.option) + "=NM, com NM de " + number_text(SOURCE.minimum) +
+           " a " + number_text(SOURCE.maximum) + " (como " + CONTROLS.mystery.option +
+           "=632.8), ou --help";
 }
 
 } // namespace
@@ -120,8 +119,8 @@ CommandLine read_command_line(int argc, const char* const* argv) {
         if (argument == option) {
             value = i + 1 < argc ? std::optional<std::string>(argv[++i]) : std::nullopt;
             if (!value) {
-                line.error = "michelson: " + option + " sem comprimento de onda; aceita " +
-                             what_is_taken();
+                line.error =
+                    "michelson: " + option + " sem comprimento de onda; aceita " + what_is_taken();
             }
         } else if (argument.rfind(option + "=", 0) == 0) {
             value = argument.substr(option.size() + 1);
@@ -146,8 +145,7 @@ std::string command_line_help() {
     return std::string("Uso: michelson [") + CONTROLS.mystery.option +
            "=NM]\n"
            "Simula um interferômetro de Michelson iluminado por duas fontes.\n\n  " +
-           CONTROLS.mystery.option +
-           "=NM  a fonte A com o comprimento de onda NM, em nm, de " +
+           CONTROLS.mystery.option + "=NM  a fonte A com o comprimento de onda NM, em nm, de " +
            number_text(SOURCE.minimum) + " a " + number_text(SOURCE.maximum) +
            ", sem mostrar o valor:\n"
            "                 um comprimento de onda misterioso, para os alunos medirem\n"

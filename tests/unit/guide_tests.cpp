@@ -108,10 +108,8 @@ std::vector<double> dark_centres(const FringeSettings& settings, int count) {
     const std::vector<double> readings = motor_readings(0, 200 * count);
     std::vector<double> brightness;
     for (const double m : readings) {
-        brightness.push_back(source_intensities({settings.wavelength_a_nm,
-                                                 settings.wavelength_b_nm, m},
-                                                0, 0)
-                                 .a);
+        brightness.push_back(
+            source_intensities({settings.wavelength_a_nm, settings.wavelength_b_nm, m}, 0, 0).a);
     }
     std::vector<double> found;
     for (std::size_t i = 1; i + 1 < readings.size() && static_cast<int>(found.size()) < count;
@@ -177,8 +175,9 @@ std::vector<std::pair<double, std::string>> named_colours() {
          at = html.find(marker, at + 1)) {
         const std::size_t value_end = html.find('"', at + marker.size());
         const std::size_t text = html.find('>', value_end) + 1;
-        found.emplace_back(std::stod(html.substr(at + marker.size(), value_end - at - marker.size())),
-                           html.substr(text, html.find("</span>", text) - text));
+        found.emplace_back(
+            std::stod(html.substr(at + marker.size(), value_end - at - marker.size())),
+            html.substr(text, html.find("</span>", text) - text));
     }
     return found;
 }
@@ -276,8 +275,7 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
         {"colour-b-dark-rings", [&] { return rings(value("colour-b")); }},
         {"plan-total",
          [&] {
-             return value("plan-1") + value("plan-2") + value("plan-3") +
-                    value("plan-discussion");
+             return value("plan-1") + value("plan-2") + value("plan-3") + value("plan-discussion");
          }},
     };
     for (std::size_t i = 0; i < vanish.size(); ++i) {

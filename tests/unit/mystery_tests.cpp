@@ -17,11 +17,11 @@ TEST(MysteryWavelength, TakesPlainNumbersWithinSourceAsRange) {
     const struct {
         const char* text;
         double wavelength; // NaN: refused
-    } cases[] = {{"632.8", 632.8},  {"632,8", 632.8}, {"632.84", 632.8}, {"380", 380},
-                 {"780.0", 780},    {"450.", 450},    {"379.9", NAN},    {"780.1", NAN},
-                 {"", NAN},         {".", NAN},       {"nan", NAN},      {"inf", NAN},
-                 {"6e2", NAN},      {"-500", NAN},    {"+632.8", NAN},   {" 632.8", NAN},
-                 {"632.8nm", NAN},  {"63.2.8", NAN},  {"0x27c", NAN}};
+    } cases[] = {{"632.8", 632.8}, {"632,8", 632.8}, {"632.84", 632.8}, {"380", 380},
+                 {"780.0", 780},   {"450.", 450},    {"379.9", NAN},    {"780.1", NAN},
+                 {"", NAN},        {".", NAN},       {"nan", NAN},      {"inf", NAN},
+                 {"6e2", NAN},     {"-500", NAN},    {"+632.8", NAN},   {" 632.8", NAN},
+                 {"632.8nm", NAN}, {"63.2.8", NAN},  {"0x27c", NAN}};
     for (const auto& c : cases) {
         const std::optional<double> taken = mystery_wavelength(c.text);
         if (std::isnan(c.wavelength)) {
@@ -56,9 +56,9 @@ TEST(MysteryWavelength, RefusesWhatIsNoCode) {
     const std::string good = mystery_code(632.8);
     std::string typo = good;
     typo[3] = typo[3] == 'a' ? 'b' : 'a';
-    for (const std::string& text : {std::string(), std::string("632.8"), good + "0",
-                                    good.substr(0, 3), std::string("ABCD"), typo,
-                                    std::string("zzzz"), std::string("0000")}) {
+    for (const std::string& text :
+         {std::string(), std::string("632.8"), good + "0", good.substr(0, 3), std::string("ABCD"),
+          typo, std::string("zzzz"), std::string("0000")}) {
         EXPECT_FALSE(mystery_from_code(text).has_value()) << '"' << text << '"';
     }
     // Of all four-character codes, a few in a hundred are any wavelength's.

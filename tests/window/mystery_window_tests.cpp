@@ -41,8 +41,8 @@ class MysteryWindow : public xsession::ProgramWindow {
 
 TEST_F(MysteryWindow, ShowsTheHiddenWavelengthsFringesButNotItsNumber) {
     EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
-    const xsession::Image at_start = settled([this] { return all_but_the_display(); },
-                                             std::chrono::milliseconds(500));
+    const xsession::Image at_start =
+        settled([this] { return all_but_the_display(); }, std::chrono::milliseconds(500));
     // B takes the keys, with the focus that A, which takes none, leaves it.
     client->key("Right");
     EXPECT_TRUE(display_shows(expected_display(632.8, B0 + 0.1, 0)));
@@ -64,8 +64,8 @@ TEST_F(MysteryWindow, ShowsTheHiddenWavelengthsFringesButNotItsNumber) {
     ASSERT_NE(window, 0u);
     client->focus(window);
     EXPECT_TRUE(display_shows(expected_display(450.0, B0, 0)));
-    EXPECT_TRUE(settled([this] { return all_but_the_display(); },
-                        std::chrono::milliseconds(500)) == at_start)
+    EXPECT_TRUE(settled([this] { return all_but_the_display(); }, std::chrono::milliseconds(500)) ==
+                at_start)
         << "the window shows something of the hidden wavelength";
 }
 
@@ -88,9 +88,11 @@ TEST(MysteryCommandLine, WhatCannotBeTakenStopsTheProgramWithOneLine) {
         return xsession::run_command(line, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     };
 #endif
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--misterio"}, {"--misterio=900"}, {"--misterio=nan"},
-          {"--misterio", "abc"}, {"--mystery=632.8"}}) {
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--misterio"},
+                                                  {"--misterio=900"},
+                                                  {"--misterio=nan"},
+                                                  {"--misterio", "abc"},
+                                                  {"--mystery=632.8"}}) {
         const auto result = run(wrong);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->status, 2) << wrong[0];
