@@ -18,10 +18,10 @@ const rounds = Number(roundsText);
 // The native benchmark's settings; the reading moves as the motor moves it,
 // so that no frame repeats the one before.
 const SETTINGS = [589.0, 589.6, 1234.5];
-const MOTOR_STEP = 0.128;
 
 const create = createRequire(import.meta.url)(join(moduleDir, 'michelson_web.js'));
 const model = await create({ wasmBinary: readFileSync(join(moduleDir, 'michelson_web.wasm')) });
+const MOTOR_STEP = JSON.parse(model.UTF8ToString(model._michelson_controls())).motor.step;
 
 function wasmMsPerFrame() {
   const frames = 400;

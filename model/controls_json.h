@@ -5,6 +5,7 @@
 // 17 significant digits, so that every double reads back unchanged.
 
 #include "controls.h"
+#include "fringe_model.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,7 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"step\":" + json_number(table.motor.step) +
             ",\"period_seconds\":" + json_number(table.motor.period_seconds) +
             "},\"image_side\":" + std::to_string(table.image_side) +
+            ",\"bytes_per_pixel\":" + std::to_string(BYTES_PER_PIXEL) +
             ",\"image_name\":" + json_text(table.image_name);
     const ListeningTable& listening = table.listening;
     const auto command_json = [](const KeyCommand& command) {

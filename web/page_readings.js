@@ -46,7 +46,7 @@ function setUpReadings(model) {
   page.mysterySlider = page.sliders.find((s) => s.control.id === page.controls.mystery.slider);
   page.context = page.canvas.getContext('2d');
   page.image = page.context.createImageData(side, side);
-  page.imageBytes = side * side * 4;
+  page.imageBytes = side * side * page.controls.bytes_per_pixel;
 }
 
 // The readings as the model takes them: wavelength A, wavelength B, the

@@ -90,7 +90,7 @@ TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
     } changes[] = {{0, 632.84, 632.8}, {1, 100, 380}, {2, 1e9, 7000}, {2, -0.04, 0}};
     for (const auto& c : changes) {
         SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.node);
-        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * BYTES_PER_PIXEL);
         EXPECT_TRUE(seen.set_value(c.node, c.wanted));
         EXPECT_EQ(seen.value(c.node), c.set);
         EXPECT_EQ(displayed_pixels(), expected_pixels()) << "the image follows";

@@ -30,7 +30,7 @@ namespace in_process {
 inline constexpr int SIDE = CONTROLS.image_side;
 
 inline std::vector<std::uint8_t> displayed_pixels() {
-    return {fringe_view->pixels, fringe_view->pixels + SIDE * SIDE * 4};
+    return {fringe_view->pixels, fringe_view->pixels + SIDE * SIDE * BYTES_PER_PIXEL};
 }
 
 inline std::vector<std::uint8_t> expected_pixels() {
@@ -103,7 +103,7 @@ class MainWindow : public ::testing::Test {
         wavelength_a_slider->value(CONTROLS.wavelength_a.initial);
         wavelength_b_slider->value(CONTROLS.wavelength_b.initial);
         micrometer_slider->value(CONTROLS.micrometer.initial);
-        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * 4);
+        std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * BYTES_PER_PIXEL);
     }
 
     void TearDown() override { Fl::remove_timeout(motor_tick, nullptr); }

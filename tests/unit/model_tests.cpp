@@ -55,13 +55,15 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 std::vector<std::uint8_t> render_reference(const FringeSettings& settings, int width, int height) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0xAB);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * BYTES_PER_PIXEL,
+                                     0xAB);
     render_fringes_reference(settings, pixels.data(), width, height);
     return pixels;
 }
 
 std::vector<std::uint8_t> render_fast(const FringeSettings& settings, int width, int height) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0xAB);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * BYTES_PER_PIXEL,
+                                     0xAB);
     FringeRenderer renderer(width, height);
     renderer.render(settings, pixels.data());
     return pixels;
@@ -152,7 +154,7 @@ TEST(FringeRenderer, EmptySizesWriteNothing) {
 TEST(FringeRenderer, SettingsOutsideThePhysicsGiveBlackNotGarbage) {
     const FringeSettings cases[] = {
         {NaN, NaN, 0}, {0, 0, 0}, {589, 589.6, INF}, {589, 589.6, NaN}, {-INF, INF, 1e300}};
-    const std::vector<std::uint8_t> black(8 * 6 * 4, 0);
+    const std::vector<std::uint8_t> black(8 * 6 * BYTES_PER_PIXEL, 0);
     for (const FringeSettings& s : cases) {
         SCOPED_TRACE(::testing::Message() << s.wavelength_a_nm << " / " << s.wavelength_b_nm
                                           << " nm at " << s.micrometer_reading);
@@ -185,7 +187,7 @@ TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
     for (const auto& [width, height] : sizes) {
         FringeRenderer renderer(width, height);
         ASSERT_TRUE(renderer.uses_distance_table());
-        std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * height * 4);
+        std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * height * BYTES_PER_PIXEL);
         for (const double reading : readings) {
             const FringeSettings s{wavelength(), wavelength(), reading};
             renderer.render(s, fast.data());
@@ -198,7 +200,7 @@ TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
 
 TEST(FringeRenderer, DrawsAFrameWithoutAllocating) {
     FringeRenderer renderer(200, 200);
-    std::vector<std::uint8_t> pixels(200 * 200 * 4);
+    std::vector<std::uint8_t> pixels(200 * 200 * BYTES_PER_PIXEL);
     const long before = allocations;
     renderer.render({589.0, 589.6, 1234.5}, pixels.data());
     renderer.render({420.0, 780.0, 7000.1}, pixels.data());

@@ -30,7 +30,7 @@ export const paths = {
 // the title and the image's side.
 export const CONTROLS = JSON.parse(execFileSync(paths.native, ['controls'], { encoding: 'utf8' }));
 export const SIDE = CONTROLS.image_side;
-export const IMAGE_BYTES = SIDE * SIDE * 4;
+export const IMAGE_BYTES = SIDE * SIDE * CONTROLS.bytes_per_pixel;
 export const DEFAULTS = CONTROLS.sliders.map((slider) => slider.initial);
 // The sliders' element ids in the page, in the table's order.
 export const SLIDER_IDS = CONTROLS.sliders.map((slider) => slider.id);

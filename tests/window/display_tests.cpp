@@ -26,17 +26,18 @@ constexpr int IMAGE_Y = 7;
 constexpr int IMAGE_W = 37;
 constexpr int IMAGE_H = 23;
 constexpr int WINDOW_W = 60;
+constexpr int BYTES = Fl_FastImage::BYTES_PER_PIXEL;
 constexpr int WINDOW_H = 40;
 
 // A pattern that differs in every pixel and channel, so that a wrong stride,
 // channel order or offset shows.
 std::vector<std::uint8_t> pattern_pixels() {
-    std::vector<std::uint8_t> pattern(IMAGE_W * IMAGE_H * 4);
+    std::vector<std::uint8_t> pattern(IMAGE_W * IMAGE_H * BYTES);
     for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {
-        pattern[4 * i] = static_cast<std::uint8_t>(i % IMAGE_W * 6);
-        pattern[4 * i + 1] = static_cast<std::uint8_t>(i / IMAGE_W * 11);
-        pattern[4 * i + 2] = static_cast<std::uint8_t>(i * 7);
-        pattern[4 * i + 3] = 0xEE; // never read
+        pattern[BYTES * i] = static_cast<std::uint8_t>(i % IMAGE_W * 6);
+        pattern[BYTES * i + 1] = static_cast<std::uint8_t>(i / IMAGE_W * 11);
+        pattern[BYTES * i + 2] = static_cast<std::uint8_t>(i * 7);
+        pattern[BYTES * i + 3] = 0xEE; // never read
     }
     return pattern;
 }
@@ -156,9 +157,9 @@ TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRec
     const xsession::Image before = painted(background(), IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
     EXPECT_EQ(drawn_until([&](const xsession::Image& whole) { return whole == before; }), before);
 
-    std::vector<std::uint8_t> red(IMAGE_W * IMAGE_H * 4);
+    std::vector<std::uint8_t> red(IMAGE_W * IMAGE_H * BYTES);
     for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {
-        red[4 * i] = 255;
+        red[BYTES * i] = 255;
     }
     const std::vector<std::uint8_t> pattern = pattern_pixels();
     for (const std::vector<std::uint8_t>* fill : {&std::as_const(red), &pattern}) {
