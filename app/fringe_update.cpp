@@ -17,6 +17,9 @@ static_assert(Fl_FastImage::BYTES_PER_PIXEL == BYTES_PER_PIXEL,
 namespace {
 
 // The renderer's distance tables are built once for the display's size.
+// The window's display keeps its size; the one that changes it is the
+// million-tick test's 2 x 2 stand-in, and following it, rather than
+// trusting a size, is what keeps the renderer inside any buffer it is given.
 FringeRenderer& renderer_for(int width, int height) {
     static FringeRenderer renderer(width, height);
     if (renderer.width() != width || renderer.height() != height) {

@@ -9,8 +9,10 @@
 #include <string>
 
 struct SliderControl {
-    // The page's name for it (its element's id), and the label shown.
+    // The page's name for it (its element's id), its key in the page's
+    // address (#a=589.0), and the label shown.
     const char* id;
+    const char* address_key;
     const char* label;
     // Said after its value by screen readers: "589.0 nm".
     const char* unit;
@@ -97,9 +99,9 @@ struct ControlTable {
 inline constexpr ControlTable CONTROLS{
     "Interferômetro de Michelson",
     "Michelson",
-    {"wavelength-a", "Comprimento de onda A (nm)", "nm", 380, 780, 0.1, 589.0},
-    {"wavelength-b", "Comprimento de onda B (nm)", "nm", 380, 780, 0.1, 589.6},
-    {"micrometer", "Leitura do micrômetro (µm)", "µm", 0, 7000, 0.1, 0},
+    {"wavelength-a", "a", "Comprimento de onda A (nm)", "nm", 380, 780, 0.1, 589.0},
+    {"wavelength-b", "b", "Comprimento de onda B (nm)", "nm", 380, 780, 0.1, 589.6},
+    {"micrometer", "m", "Leitura do micrômetro (µm)", "µm", 0, 7000, 0.1, 0},
     {"Motor", 0.128, 0.1},
     200,
     "Franjas de interferência das duas fontes",

@@ -33,6 +33,7 @@ inline std::string controls_json(const ControlTable& table) {
     const auto sliders = table.sliders();
     for (const SliderControl* slider : sliders) {
         json += std::string(slider == sliders[0] ? "" : ",") + "{\"id\":" + json_text(slider->id) +
+                ",\"address_key\":" + json_text(slider->address_key) +
                 ",\"label\":" + json_text(slider->label) + ",\"unit\":" + json_text(slider->unit) +
                 ",\"minimum\":" + json_number(slider->minimum) +
                 ",\"maximum\":" + json_number(slider->maximum) +

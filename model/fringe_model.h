@@ -34,7 +34,10 @@ struct SourceIntensities {
 SourceIntensities source_intensities(const FringeSettings& settings, double dx, double dy);
 
 // The fringe image evaluated pixel by pixel, straight from the formula. This
-// is the reference that FringeRenderer must match byte for byte. Writes
+// is the reference that FringeRenderer must match byte for byte, and what it
+// draws with for sizes too large for its tables, so it lives here rather
+// than with the tests (whose own, independent statement of the physics is
+// tests/support/expected_fringes.h). Writes
 // width*height pixels, row by row, into `pixels`; writes nothing when either
 // size is not positive.
 void render_fringes_reference(const FringeSettings& settings, unsigned char* pixels, int width,

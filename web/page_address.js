@@ -6,7 +6,6 @@
 // write that the browser refuses (Safari allows 100 in 30 s, then throws)
 // is tried again an interval later, so that the address ends on the
 // settings shown.
-const ADDRESS_KEYS = ['a', 'b', 'm'];
 const ADDRESS_INTERVAL_MS = 1000;
 // A plain decimal number, as a teacher would type it into the address.
 // Each part can match in one way only, so a long number is read in linear
@@ -20,7 +19,7 @@ function writeAddress() {
   address.lastWrite = performance.now();
   const hash = '#' + page.sliders.map((s) => (s === page.mysterySlider && page.mystery !== null
     ? `${page.controls.mystery.address_key}=${mysteryCode(page.mystery)}`
-    : `${ADDRESS_KEYS[s.index]}=${format(s.reading)}`)).join('&');
+    : `${s.control.address_key}=${format(s.reading)}`)).join('&');
   if (window.location.hash !== hash) {
     try {
       window.history.replaceState(window.history.state, '', hash);
@@ -70,15 +69,16 @@ function applyAddress() {
   page.mystery = mysteryText === '' ? null : mysteryOf(mysteryText);
   if (mysteryText !== '' && page.mystery === null && !mysteryRefusalSaid) {
     mysteryRefusalSaid = true;
+    const { minimum, maximum, unit } = page.mysterySlider.control;
     console.warn(`Michelson: ${mystery.address_key}=${mysteryText} is neither a wavelength ` +
-                 'that source A can take (380 to 780 nm) nor the code of one; the page opens ' +
-                 'without it.');
+                 `that source A can take (${minimum} to ${maximum} ${unit}) nor the code of ` +
+                 'one; the page opens without it.');
   }
   for (const element of [page.mysterySlider.input, ...page.mysterySlider.buttons]) {
     element.disabled = false;
   }
   for (const slider of page.sliders) {
-    const text = (parameters.get(ADDRESS_KEYS[slider.index]) ?? '').trim();
+    const text = (parameters.get(slider.control.address_key) ?? '').trim();
     slider.reading = DECIMAL.test(text) && Number.isFinite(Number(text))
       ? page.model._michelson_slider_value(slider.index, Number(text))
       : slider.control.initial;

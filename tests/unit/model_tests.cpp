@@ -302,12 +302,13 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     // In the window's order, top to bottom.
     const struct {
         const char* id;
+        const char* address_key;
         const char* label;
         double minimum, maximum, step, initial;
     } sliders[] = {
-        {"wavelength-a", "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
-        {"wavelength-b", "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
-        {"micrometer", "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
+        {"wavelength-a", "a", "Comprimento de onda A (nm)", 380, 780, 0.1, 589.0},
+        {"wavelength-b", "b", "Comprimento de onda B (nm)", 380, 780, 0.1, 589.6},
+        {"micrometer", "m", "Leitura do micrômetro (µm)", 0, 7000, 0.1, 0},
     };
     ASSERT_EQ(CONTROLS.sliders().size(), std::size(sliders));
     for (std::size_t i = 0; i < std::size(sliders); ++i) {
@@ -315,6 +316,7 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
         const SliderControl& control = *CONTROLS.sliders()[i];
         SCOPED_TRACE(s.label);
         EXPECT_STREQ(control.id, s.id);
+        EXPECT_STREQ(control.address_key, s.address_key);
         EXPECT_STREQ(control.label, s.label);
         EXPECT_EQ(std::vector({control.minimum, control.maximum, control.step, control.initial}),
                   std::vector({s.minimum, s.maximum, s.step, s.initial}));
