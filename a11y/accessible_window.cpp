@@ -139,7 +139,9 @@ bool AccessibleWindow::set_value(int node, double wanted) const {
         return false;
     }
     Fl_Value_Slider* slider = widgets_.sliders[node];
-    const double set = slider->clamp(slider->round(wanted));
+    // Adding 0 turns the negative zero that a small negative value rounds
+    // to into 0, so that the value box and the reader never say "-0.0".
+    const double set = slider->clamp(slider->round(wanted)) + 0.0;
     if (set != slider->value()) {
         slider->value(set);
         slider->set_changed();

@@ -29,6 +29,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using expected::CHILD_COUNT;
+using expected::IMAGE;
+using expected::MICROMETER;
+using expected::MOTOR;
+using expected::WAVELENGTH_A;
+using expected::WAVELENGTH_B;
 using xsession::Accessible;
 using xsession::EventRecorder;
 using xsession::expected_display;
@@ -61,7 +67,7 @@ class Accessibility : public xsession::ProgramWindow {
         ASSERT_EQ(windows.size(), 1u);
         frame = windows[0];
         nodes = frame.children();
-        ASSERT_EQ(nodes.size(), 5u);
+        ASSERT_EQ(nodes.size(), CHILD_COUNT);
     }
 
     // Waits, serving the events that come meanwhile, until `condition` holds.
@@ -119,12 +125,12 @@ TEST_F(Accessibility, ReadsTheWindowItsControlsAndTheirValues) {
         EXPECT_TRUE(nodes[i].has_state(ATSPI_STATE_FOCUSABLE));
     }
 
-    const Accessible& motor = nodes[3];
+    const Accessible& motor = nodes[MOTOR];
     EXPECT_EQ(motor.actions(), std::vector<std::string>{"click"});
     EXPECT_FALSE(motor.has_state(ATSPI_STATE_CHECKED));
     EXPECT_TRUE(motor.has_state(ATSPI_STATE_CHECKABLE));
 
-    const Accessible& image = nodes[4];
+    const Accessible& image = nodes[IMAGE];
     const AtspiRect place = image.extents();
     EXPECT_EQ(
         std::vector({place.x, place.y, place.width, place.height}),
@@ -135,7 +141,7 @@ TEST_F(Accessibility, ReadsTheWindowItsControlsAndTheirValues) {
 TEST_F(Accessibility, TabAndClicksMoveTheFocusAndEachMoveIsTold) {
     EventRecorder focus({"object:state-changed:focused"});
     // The window has the focus, and in it the first slider.
-    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    ASSERT_TRUE(pumped_until([&] { return nodes[WAVELENGTH_A].has_state(ATSPI_STATE_FOCUSED); }));
     for (const int next : {1, 2, 3}) {
         const std::string name = nodes[static_cast<std::size_t>(next)].name();
         SCOPED_TRACE(name);
@@ -147,25 +153,26 @@ TEST_F(Accessibility, TabAndClicksMoveTheFocusAndEachMoveIsTold) {
     }
     focus.clear();
     click({xsession::TRACK_LEFT_X, xsession::SLIDER_B_Y});
-    EXPECT_TRUE(pumped_until(
-        [&] { return has_event(focus, "object:state-changed:focused", nodes[1].name()); }));
+    EXPECT_TRUE(pumped_until([&] {
+        return has_event(focus, "object:state-changed:focused", nodes[WAVELENGTH_B].name());
+    }));
 }
 
 TEST_F(Accessibility, AValueSetThroughAtSpiIsRoundedClampedToldAndDrawn) {
     EventRecorder values({"object:property-change:accessible-value"});
-    ASSERT_TRUE(nodes[0].set_value(632.84));
-    EXPECT_EQ(nodes[0].value().text, "632.8 nm");
-    EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
+    for (const expected::PutValue& put : expected::put_values()) {
+        SCOPED_TRACE(::testing::Message() << put.put << " on " << put.child);
+        const Accessible& slider = nodes[put.child];
+        ASSERT_TRUE(slider.set_value(put.put));
+        EXPECT_EQ(slider.value().current, put.kept);
+        EXPECT_EQ(slider.value().text, put.spoken);
+    }
+    const std::vector<double> kept = expected::values_after_puts();
+    EXPECT_TRUE(display_shows(expected_display(kept[0], kept[1], kept[2])));
     EXPECT_TRUE(pumped_until([&] {
-        return has_event(values, "object:property-change:accessible-value", nodes[0].name(), 0);
+        return has_event(values, "object:property-change:accessible-value",
+                         nodes[WAVELENGTH_A].name(), 0);
     }));
-
-    // Beyond the ends: kept within the range, as a drag past them is.
-    ASSERT_TRUE(nodes[1].set_value(100));
-    ASSERT_TRUE(nodes[2].set_value(1e6));
-    EXPECT_EQ(nodes[1].value().current, CONTROLS.wavelength_b.minimum);
-    EXPECT_EQ(nodes[2].value().text, "7000.0 µm");
-    EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
 }
 
 // A reader speaks every state change: one per switch, CHECKED, as GTK's
@@ -181,24 +188,24 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndEachSwitchIsToldOnce) {
         }
         return told;
     };
-    ASSERT_TRUE(nodes[2].set_value(6999.9));
+    ASSERT_TRUE(nodes[MICROMETER].set_value(6999.9));
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 6999.9)));
-    ASSERT_TRUE(nodes[3].do_action(0));
-    EXPECT_TRUE(pumped_until([&] { return nodes[3].has_state(ATSPI_STATE_CHECKED); }));
-    EXPECT_FALSE(nodes[3].has_state(ATSPI_STATE_PRESSED));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return nodes[MOTOR].has_state(ATSPI_STATE_CHECKED); }));
+    EXPECT_FALSE(nodes[MOTOR].has_state(ATSPI_STATE_PRESSED));
     EXPECT_TRUE(pumped_until([&] { return !motor_changes().empty(); }));
     // Past the end of the scale, the reading as the read-out shows it.
-    EXPECT_TRUE(pumped_until([&] { return nodes[2].value().current > 7000.2; }));
+    EXPECT_TRUE(pumped_until([&] { return nodes[MICROMETER].value().current > 7000.2; }));
     const xsession::Image running = display();
     EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
 
-    ASSERT_TRUE(nodes[3].do_action(0));
-    EXPECT_TRUE(pumped_until([&] { return !nodes[3].has_state(ATSPI_STATE_CHECKED); }));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return !nodes[MOTOR].has_state(ATSPI_STATE_CHECKED); }));
     const int steps = motor_steps_shown(A0, B0, 6999.9, 200);
     ASSERT_GE(steps, 3);
     const double reading = expected::reading_after_steps(6999.9, steps);
-    EXPECT_EQ(nodes[2].value().current, reading);
-    EXPECT_EQ(nodes[2].value().text, expected::spoken_value(reading, CONTROLS.micrometer));
+    EXPECT_EQ(nodes[MICROMETER].value().current, reading);
+    EXPECT_EQ(nodes[MICROMETER].value().text, expected::spoken_value(reading, CONTROLS.micrometer));
     pumped_until([] { return false; }, 500ms);
     EXPECT_EQ(motor_changes(), std::vector<std::string>({"object:state-changed:checked 1",
                                                          "object:state-changed:checked 0"}));
@@ -218,7 +225,7 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
     };
     // The bridge listens to keys while some reader listens to events.
     EventRecorder focus({"object:state-changed:focused"});
-    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    ASSERT_TRUE(pumped_until([&] { return nodes[WAVELENGTH_A].has_state(ATSPI_STATE_FOCUSED); }));
     {
         xsession::KeystrokeRecorder reader;
         for (const char* key : {"Tab", "Right", "space"}) {
@@ -237,7 +244,7 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
         }
         // Not taken, the keys did what they do.
         EXPECT_TRUE(display_shows(expected_display(A0, B0 + 0.1, 0)));
-        EXPECT_TRUE(nodes[1].has_state(ATSPI_STATE_FOCUSED));
+        EXPECT_TRUE(nodes[WAVELENGTH_B].has_state(ATSPI_STATE_FOCUSED));
     }
     {
         // A reader that keeps Tab and Right, as Orca keeps its commands.
@@ -250,7 +257,7 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
         EXPECT_TRUE(pumped_until([&] { return reader.keys().size() >= 6; }));
         // Only Left reached the window: slider B, still focused, stepped back.
         EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
-        EXPECT_TRUE(nodes[1].has_state(ATSPI_STATE_FOCUSED));
+        EXPECT_TRUE(nodes[WAVELENGTH_B].has_state(ATSPI_STATE_FOCUSED));
         EXPECT_TRUE(focus.events().empty());
     }
 }
@@ -264,32 +271,33 @@ TEST_F(Accessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefused) {
     EventRecorder focus({"object:state-changed:focused"});
     client->focus(DefaultRootWindow(client->display()));
     EXPECT_TRUE(pumped_until([&] { return !frame.has_state(ATSPI_STATE_ACTIVE); }));
-    EXPECT_FALSE(nodes[2].grab_focus());
+    EXPECT_FALSE(nodes[MICROMETER].grab_focus());
     pumped_until([] { return false; }, 300ms);
     EXPECT_FALSE(frame.has_state(ATSPI_STATE_ACTIVE));
-    EXPECT_FALSE(nodes[2].has_state(ATSPI_STATE_FOCUSED));
+    EXPECT_FALSE(nodes[MICROMETER].has_state(ATSPI_STATE_FOCUSED));
 
     focus.clear();
     client->focus(window);
     EXPECT_TRUE(pumped_until([&] { return frame.has_state(ATSPI_STATE_ACTIVE); }));
-    EXPECT_TRUE(pumped_until(
-        [&] { return has_event(focus, "object:state-changed:focused", nodes[0].name()); }));
-    EXPECT_TRUE(nodes[2].grab_focus());
-    EXPECT_TRUE(pumped_until([&] { return nodes[2].has_state(ATSPI_STATE_FOCUSED); }));
+    EXPECT_TRUE(pumped_until([&] {
+        return has_event(focus, "object:state-changed:focused", nodes[WAVELENGTH_A].name());
+    }));
+    EXPECT_TRUE(nodes[MICROMETER].grab_focus());
+    EXPECT_TRUE(pumped_until([&] { return nodes[MICROMETER].has_state(ATSPI_STATE_FOCUSED); }));
 }
 
 // A screen reader speaks every value event; the motor changes the reading
 // ten times a second. It tells about once a second, and the last value.
 TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
     EventRecorder values({"object:property-change:accessible-value"});
-    ASSERT_TRUE(nodes[3].do_action(0));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < 10s) {
         xsession::pump();
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_TRUE(nodes[3].do_action(0));
-    EXPECT_TRUE(pumped_until([&] { return !nodes[3].has_state(ATSPI_STATE_CHECKED); }));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
+    EXPECT_TRUE(pumped_until([&] { return !nodes[MOTOR].has_state(ATSPI_STATE_CHECKED); }));
     std::this_thread::sleep_for(1500ms);
     xsession::pump();
     const auto& events = values.events();
@@ -304,7 +312,7 @@ TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
 // The image's description is what it shows now; it is told once the image
 // has settled, not on every step of the motor.
 TEST_F(Accessibility, TheImageIsDescribedAndEachSettledChangeIsToldOnce) {
-    const Accessible& image = nodes[4];
+    const Accessible& image = nodes[IMAGE];
     EXPECT_EQ(image.description(), described(A0, B0, 0));
     EXPECT_EQ(frame.description(), keys_hint(CONTROLS.listening));
     EventRecorder descriptions({"object:property-change:accessible-description"});
@@ -312,25 +320,25 @@ TEST_F(Accessibility, TheImageIsDescribedAndEachSettledChangeIsToldOnce) {
         return std::count_if(descriptions.events().begin(), descriptions.events().end(),
                              [&](const auto& e) { return e.source == image.name(); });
     };
-    ASSERT_TRUE(nodes[0].set_value(450));
+    ASSERT_TRUE(nodes[WAVELENGTH_A].set_value(450));
     EXPECT_TRUE(pumped_until([&] { return told() == 1; }));
     EXPECT_EQ(image.description(), described(450, B0, 0));
 
-    ASSERT_TRUE(nodes[3].do_action(0));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
     pumped_until([] { return false; }, 3s);
     EXPECT_EQ(told(), 1) << "told while the motor runs";
-    ASSERT_TRUE(nodes[3].do_action(0));
+    ASSERT_TRUE(nodes[MOTOR].do_action(0));
     EXPECT_TRUE(pumped_until([&] { return told() == 2; }));
     pumped_until([] { return false; }, 1s);
     EXPECT_EQ(told(), 2);
-    EXPECT_EQ(image.description(), described(450, B0, nodes[2].value().current));
+    EXPECT_EQ(image.description(), described(450, B0, nodes[MICROMETER].value().current));
 }
 
 // D says what the image shows, once per press: through AT-SPI's
 // announcement where a reader listens for it, otherwise as a description of
 // the focused control that is taken back at once, which Orca 43 speaks.
 TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
-    ASSERT_TRUE(pumped_until([&] { return nodes[0].has_state(ATSPI_STATE_FOCUSED); }));
+    ASSERT_TRUE(pumped_until([&] { return nodes[WAVELENGTH_A].has_state(ATSPI_STATE_FOCUSED); }));
     const std::string text = described(A0, B0, 0);
     {
         EventRecorder descriptions({"object:property-change:accessible-description"});
@@ -339,11 +347,11 @@ TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
         pumped_until([] { return false; }, 300ms);
         std::vector<std::string> carried;
         for (const auto& e : descriptions.events()) {
-            EXPECT_EQ(e.source, nodes[0].name());
+            EXPECT_EQ(e.source, nodes[WAVELENGTH_A].name());
             carried.push_back(e.text);
         }
         EXPECT_EQ(carried, std::vector<std::string>({text, ""}));
-        EXPECT_EQ(nodes[0].description(), "");
+        EXPECT_EQ(nodes[WAVELENGTH_A].description(), "");
     }
     {
         EventRecorder announcements({"object:announcement"});
@@ -362,7 +370,7 @@ TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
     }
     // The window is as it was: the keys changed nothing of it.
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    EXPECT_TRUE(nodes[0].has_state(ATSPI_STATE_FOCUSED));
+    EXPECT_TRUE(nodes[WAVELENGTH_A].has_state(ATSPI_STATE_FOCUSED));
 }
 
 // A mystery wavelength: a screen reader hears that source A's value is
@@ -391,14 +399,14 @@ TEST_F(HiddenWavelength, NoNodeTellsTheNumber) {
     for (const std::string& text : told) {
         EXPECT_EQ(text.find("632"), std::string::npos) << text;
     }
-    EXPECT_EQ(nodes[0].value().text, CONTROLS.mystery.spoken);
-    EXPECT_FALSE(nodes[0].has_state(ATSPI_STATE_SENSITIVE));
+    EXPECT_EQ(nodes[WAVELENGTH_A].value().text, CONTROLS.mystery.spoken);
+    EXPECT_FALSE(nodes[WAVELENGTH_A].has_state(ATSPI_STATE_SENSITIVE));
     // A takes no value: the teacher's stays.
-    nodes[0].set_value(500);
-    EXPECT_EQ(nodes[0].value().text, CONTROLS.mystery.spoken);
+    nodes[WAVELENGTH_A].set_value(500);
+    EXPECT_EQ(nodes[WAVELENGTH_A].value().text, CONTROLS.mystery.spoken);
     // What the image shows is said, its colour among it, as the eye sees it.
-    EXPECT_EQ(nodes[4].description(), described(632.8, B0, 0));
-    ASSERT_TRUE(nodes[1].set_value(600));
+    EXPECT_EQ(nodes[IMAGE].description(), described(632.8, B0, 0));
+    ASSERT_TRUE(nodes[WAVELENGTH_B].set_value(600));
     EXPECT_TRUE(display_shows(expected_display(632.8, 600, 0)));
 }
 

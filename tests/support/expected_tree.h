@@ -8,10 +8,25 @@
 #include "controls.h"
 #include "expected_fringes.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace expected {
+
+// Each child's place among the window's children, as AT-SPI counts them,
+// from 0: the sliders in the table's order, the Motor, the image. MSAA
+// numbers the same children from 1, its child id 0 being the window.
+constexpr std::size_t WAVELENGTH_A =
+    static_cast<std::size_t>(CONTROLS.slider_index(CONTROLS.wavelength_a));
+constexpr std::size_t WAVELENGTH_B =
+    static_cast<std::size_t>(CONTROLS.slider_index(CONTROLS.wavelength_b));
+constexpr std::size_t MICROMETER =
+    static_cast<std::size_t>(CONTROLS.slider_index(CONTROLS.micrometer));
+constexpr std::size_t MOTOR = CONTROLS.sliders().size();
+constexpr std::size_t IMAGE = MOTOR + 1;
+constexpr std::size_t CHILD_COUNT = IMAGE + 1;
+constexpr std::size_t msaa_id(std::size_t child) { return child + 1; }
 
 // What a screen reader says for a slider's value: its read-out, then its
 // unit.
@@ -30,6 +45,36 @@ struct AccessibleChild {
 constexpr long ROLE_GRAPHIC = 40;
 constexpr long ROLE_CHECKBUTTON = 44;
 constexpr long ROLE_SLIDER = 51;
+
+// A value that assistive technology puts on a slider, and what the slider
+// keeps of it: rounded to its step, and kept within its range, as a drag
+// past an end is. The same cases for the window's own accessible view and
+// for each platform's bridge.
+struct PutValue {
+    std::size_t child;
+    double put;
+    double kept;
+    const char* spoken;
+};
+
+inline std::vector<PutValue> put_values() {
+    return {{WAVELENGTH_A, 632.84, 632.8, "632.8 nm"},
+            {WAVELENGTH_B, 100, CONTROLS.wavelength_b.minimum, "380.0 nm"},
+            {MICROMETER, 1e6, CONTROLS.micrometer.maximum, "7000.0 µm"},
+            {MICROMETER, -0.04, CONTROLS.micrometer.minimum, "0.0 µm"}};
+}
+
+// The sliders' values after every one of put_values(), in the table's order.
+inline std::vector<double> values_after_puts() {
+    std::vector<double> values;
+    for (const SliderControl* slider : CONTROLS.sliders()) {
+        values.push_back(slider->initial);
+    }
+    for (const PutValue& put : put_values()) {
+        values[put.child] = put.kept;
+    }
+    return values;
+}
 
 inline std::vector<AccessibleChild> accessible_children() {
     std::vector<AccessibleChild> children;

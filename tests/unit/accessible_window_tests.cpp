@@ -5,6 +5,7 @@
 // screen reader.
 
 #include "accessible_window.h"
+#include "expected_tree.h"
 #include "fringe_description.h"
 #include "fringe_update.h"
 #include "main_window_fixture.h"
@@ -14,6 +15,11 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+// The accessible view numbers its children as the tests expect them.
+static_assert(expected::MOTOR == MOTOR_CHILD && expected::IMAGE == IMAGE_CHILD &&
+                  expected::CHILD_COUNT == CHILD_COUNT && expected::MICROMETER == MICROMETER_CHILD,
+              "the window's children in the table's order, then the Motor and the image");
 
 namespace {
 
@@ -83,16 +89,14 @@ TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
 
 TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
     const AccessibleWindow seen = accessible_window();
-    const struct {
-        int node;
-        double wanted;
-        double set;
-    } changes[] = {{0, 632.84, 632.8}, {1, 100, 380}, {2, 1e9, 7000}, {2, -0.04, 0}};
-    for (const auto& c : changes) {
-        SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.node);
+    // The same cases as through AT-SPI and MSAA.
+    for (const expected::PutValue& put : expected::put_values()) {
+        SCOPED_TRACE(::testing::Message() << put.put << " on " << put.child);
+        const int node = static_cast<int>(put.child);
         std::memset(fringe_view->pixels, 0xAB, SIDE * SIDE * BYTES_PER_PIXEL);
-        EXPECT_TRUE(seen.set_value(c.node, c.wanted));
-        EXPECT_EQ(seen.value(c.node), c.set);
+        EXPECT_TRUE(seen.set_value(node, put.put));
+        EXPECT_EQ(seen.value(node), put.kept);
+        EXPECT_EQ(seen.value_text(node), put.spoken);
         EXPECT_EQ(displayed_pixels(), expected_pixels()) << "the image follows";
     }
     // No number, or no slider: nothing changes.

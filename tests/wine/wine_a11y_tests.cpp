@@ -29,6 +29,21 @@ using xsession::expected_display;
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
 
+// The children's MSAA child ids, and as the client's commands write them.
+constexpr long A_ID = expected::msaa_id(expected::WAVELENGTH_A);
+constexpr long B_ID = expected::msaa_id(expected::WAVELENGTH_B);
+constexpr long MICROMETER_ID = expected::msaa_id(expected::MICROMETER);
+constexpr long MOTOR_ID = expected::msaa_id(expected::MOTOR);
+constexpr long IMAGE_ID = expected::msaa_id(expected::IMAGE);
+std::string id(long child) { return std::to_string(child); }
+
+// A number as a Portuguese keyboard types it, with a decimal comma.
+std::string with_comma(double value) {
+    std::string text = (std::ostringstream() << value).str();
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 // MSAA's numbers.
 constexpr long ROLE_CLIENT = 10;
 constexpr long STATE_FOCUSED = 0x4;
@@ -94,7 +109,7 @@ Reading parse(const std::string& output) {
 // Windows' alone to show.
 ::testing::AssertionResult automation_sees_the_motor(const std::vector<std::string>& answers,
                                                      bool on) {
-    const std::string expected = "uia 4 control 50002 toggle ";
+    const std::string expected = "uia " + id(MOTOR_ID) + " control 50002 toggle ";
     for (const std::string& answer : answers) {
         if (answer.rfind("uia ", 0) != 0) {
             continue;
@@ -124,28 +139,28 @@ class WineAccessibility : public xsession::ProgramWindow {
 TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const Reading tree = read({"tree"});
-    ASSERT_EQ(tree.nodes.size(), 6u);
+    ASSERT_EQ(tree.nodes.size(), expected::CHILD_COUNT + 1);
     const Node& area = tree.nodes.at(0);
     EXPECT_EQ(area.role, ROLE_CLIENT);
     EXPECT_EQ(area.name, CONTROLS.title);
 
-    // Child ids 1 to 5, in the table's order.
+    // Child ids from 1, in the table's order.
     const std::vector<expected::AccessibleChild> children = expected::accessible_children();
     for (std::size_t i = 0; i < children.size(); ++i) {
-        const Node& node = tree.nodes.at(static_cast<long>(i) + 1);
+        const Node& node = tree.nodes.at(static_cast<long>(expected::msaa_id(i)));
         SCOPED_TRACE(children[i].name);
         EXPECT_EQ(node.role, children[i].msaa_role);
         EXPECT_EQ(node.name, children[i].name);
         EXPECT_EQ(node.value, children[i].value_text.empty() ? "-" : children[i].value_text);
     }
-    for (long id = 1; id <= 3; ++id) {
-        EXPECT_NE(tree.nodes.at(id).state & STATE_FOCUSABLE, 0);
+    for (const long slider : {A_ID, B_ID, MICROMETER_ID}) {
+        EXPECT_NE(tree.nodes.at(slider).state & STATE_FOCUSABLE, 0);
     }
-    const Node& motor = tree.nodes.at(4);
+    const Node& motor = tree.nodes.at(MOTOR_ID);
     EXPECT_EQ(motor.state & (STATE_CHECKED | STATE_PRESSED), 0);
     EXPECT_EQ(motor.action, "Ligar");
 
-    const Node& image = tree.nodes.at(5);
+    const Node& image = tree.nodes.at(IMAGE_ID);
     EXPECT_NE(image.state & STATE_READONLY, 0);
     // The window tells of the keys; the image, of what it shows.
     EXPECT_EQ(area.description, keys_hint(CONTROLS.listening));
@@ -156,23 +171,34 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
               std::vector<long>(
                   {LAYOUT.display.x, LAYOUT.display.y, LAYOUT.display.w, LAYOUT.display.h}));
     // The toolkit puts the focus on the first slider.
-    EXPECT_EQ(tree.focus, "1");
-    EXPECT_NE(tree.nodes.at(1).state & STATE_FOCUSED, 0);
+    EXPECT_EQ(tree.focus, id(A_ID));
+    EXPECT_NE(tree.nodes.at(A_ID).state & STATE_FOCUSED, 0);
 }
 
 TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    // A decimal comma, as a Portuguese keyboard gives it, or a point.
-    // The Motor and the image have no value to put.
-    const Reading after = read({"set", "1", "632,84", "set", "2", "100", "set", "3", "99999.5",
-                                "set", "3", "abc", "set", "4", "1", "set", "5", "1", "tree"});
-    EXPECT_EQ(after.answers,
-              std::vector<std::string>({"set 0x0", "set 0x0", "set 0x0", "set 0x80070057",
-                                        "set 0x80020003", "set 0x80020003"}));
-    EXPECT_EQ(after.nodes.at(1).value, "632.8 nm");
-    EXPECT_EQ(after.nodes.at(2).value, "380.0 nm");
-    EXPECT_EQ(after.nodes.at(3).value, "7000.0 µm");
-    EXPECT_TRUE(display_shows(expected_display(632.8, 380, 7000)));
+    // The same cases as through AT-SPI, with a decimal comma, as a
+    // Portuguese keyboard gives it. Then text that is no number, and the
+    // Motor and the image, which have no value to put.
+    std::vector<std::string> commands;
+    std::vector<std::string> answers;
+    for (const expected::PutValue& put : expected::put_values()) {
+        commands.insert(commands.end(),
+                        {"set", id(expected::msaa_id(put.child)), with_comma(put.put)});
+        answers.emplace_back("set 0x0");
+    }
+    commands.insert(commands.end(), {"set", id(MICROMETER_ID), "abc", "set", id(MOTOR_ID), "1",
+                                     "set", id(IMAGE_ID), "1", "tree"});
+    answers.insert(answers.end(), {"set 0x80070057", "set 0x80020003", "set 0x80020003"});
+    const Reading after = read(commands);
+    EXPECT_EQ(after.answers, answers);
+    const std::vector<double> kept = expected::values_after_puts();
+    for (const SliderControl* slider : CONTROLS.sliders()) {
+        const std::size_t child = static_cast<std::size_t>(CONTROLS.slider_index(*slider));
+        EXPECT_EQ(after.nodes.at(static_cast<long>(expected::msaa_id(child))).value,
+                  expected::spoken_value(kept[child], *slider));
+    }
+    EXPECT_TRUE(display_shows(expected_display(kept[0], kept[1], kept[2])));
 }
 
 // The Motor is Win32's own push-like check box: every MSAA reader says both
@@ -180,19 +206,19 @@ TEST_F(WineAccessibility, AValuePutIsRoundedClampedAndDrawn) {
 // Access read MSAA, makes it a check box with a toggle state.
 TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    const Reading on = read({"do", "4", "tree", "uia", "4"});
-    EXPECT_EQ(on.nodes.at(4).state & (STATE_CHECKED | STATE_PRESSED), STATE_CHECKED);
-    EXPECT_EQ(on.nodes.at(4).action, "Desligar");
+    const Reading on = read({"do", id(MOTOR_ID), "tree", "uia", id(MOTOR_ID)});
+    EXPECT_EQ(on.nodes.at(MOTOR_ID).state & (STATE_CHECKED | STATE_PRESSED), STATE_CHECKED);
+    EXPECT_EQ(on.nodes.at(MOTOR_ID).action, "Desligar");
     EXPECT_TRUE(automation_sees_the_motor(on.answers, true));
     const xsession::Image running = display();
     EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
 
-    const Reading off = read({"do", "4", "tree", "uia", "4"});
-    EXPECT_EQ(off.nodes.at(4).state & (STATE_CHECKED | STATE_PRESSED), 0);
+    const Reading off = read({"do", id(MOTOR_ID), "tree", "uia", id(MOTOR_ID)});
+    EXPECT_EQ(off.nodes.at(MOTOR_ID).state & (STATE_CHECKED | STATE_PRESSED), 0);
     EXPECT_TRUE(automation_sees_the_motor(off.answers, false));
     const int steps = motor_steps_shown(A0, B0, 0, 1000);
     ASSERT_GE(steps, 1);
-    EXPECT_EQ(read({"tree"}).nodes.at(3).value,
+    EXPECT_EQ(read({"tree"}).nodes.at(MICROMETER_ID).value,
               expected::spoken_value(expected::reading_after_steps(0, steps), CONTROLS.micrometer));
 }
 
@@ -203,25 +229,25 @@ TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
     client->key("Tab");
     client->key("Tab");
     client->key("Right");
-    read({"do", "4"});
+    read({"do", id(MOTOR_ID)});
     std::this_thread::sleep_for(3s);
-    read({"do", "4"});
+    read({"do", id(MOTOR_ID)});
     const Reading heard = listening.get();
     const auto count = [&](const std::string& event) {
         return std::count(heard.answers.begin(), heard.answers.end(), event);
     };
     ASSERT_EQ(count("listening yes"), 1) << "no events can be heard";
-    EXPECT_EQ(count("event focus 2"), 1);
-    EXPECT_EQ(count("event focus 3"), 1);
-    EXPECT_GE(count("event state 4"), 2);
+    EXPECT_EQ(count("event focus " + id(B_ID)), 1);
+    EXPECT_EQ(count("event focus " + id(MICROMETER_ID)), 1);
+    EXPECT_GE(count("event state " + id(MOTOR_ID)), 2);
     // Right on the micrometer, then about three seconds of motor: a value
     // event a second, not ten.
-    EXPECT_GE(count("event value 3"), 2);
-    EXPECT_LE(count("event value 3"), 7);
+    EXPECT_GE(count("event value " + id(MICROMETER_ID)), 2);
+    EXPECT_LE(count("event value " + id(MICROMETER_ID)), 7);
     // The image's description, once the image has settled after Right and
     // after the motor, and not on its steps.
-    EXPECT_GE(count("event description 5"), 1);
-    EXPECT_LE(count("event description 5"), 2);
+    EXPECT_GE(count("event description " + id(IMAGE_ID)), 1);
+    EXPECT_LE(count("event description " + id(IMAGE_ID)), 2);
 }
 
 // D and S under Wine: Wine 8 has no UI Automation notification for D to
@@ -233,7 +259,7 @@ TEST_F(WineAccessibility, DAndSLeaveTheWindowWorking) {
         client->key(key);
     }
     EXPECT_TRUE(display_shows(expected_display(A0 + 0.1, B0, 0)));
-    EXPECT_EQ(read({"tree"}).nodes.at(1).value, "589.1 nm");
+    EXPECT_EQ(read({"tree"}).nodes.at(A_ID).value, "589.1 nm");
 }
 
 // A mystery wavelength: MSAA tells no number of it.
@@ -248,15 +274,15 @@ class WineHiddenWavelength : public WineAccessibility {
 
 TEST_F(WineHiddenWavelength, NoChildTellsTheNumber) {
     ASSERT_TRUE(display_shows(expected_display(632.8, B0, 0)));
-    const Reading tree = read({"tree", "set", "1", "500", "tree"});
+    const Reading tree = read({"tree", "set", id(A_ID), "500", "tree"});
     for (const auto& [id, node] : tree.nodes) {
         for (const std::string& text : {node.name, node.value, node.description}) {
             EXPECT_EQ(text.find("632"), std::string::npos) << id << ": " << text;
         }
     }
-    EXPECT_EQ(tree.nodes.at(1).value, CONTROLS.mystery.spoken);
+    EXPECT_EQ(tree.nodes.at(A_ID).value, CONTROLS.mystery.spoken);
     constexpr long STATE_UNAVAILABLE = 0x1;
-    EXPECT_NE(tree.nodes.at(1).state & STATE_UNAVAILABLE, 0);
+    EXPECT_NE(tree.nodes.at(A_ID).state & STATE_UNAVAILABLE, 0);
     EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0))) << "A took a value";
 }
 
@@ -268,29 +294,31 @@ TEST_F(WineAccessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefuse
     Reading away = read({"away", "tree"});
     ASSERT_EQ(away.answers, std::vector<std::string>({"away foreground"}));
     EXPECT_EQ(away.focus, "none");
-    away = read({"away", "focus", "3", "tree"});
+    away = read({"away", "focus", id(MICROMETER_ID), "tree"});
     EXPECT_EQ(away.answers, std::vector<std::string>({"away foreground", "focus-set 0x1"}));
     EXPECT_EQ(away.focus, "none");
-    EXPECT_EQ(away.nodes.at(3).state & STATE_FOCUSED, 0);
+    EXPECT_EQ(away.nodes.at(MICROMETER_ID).state & STATE_FOCUSED, 0);
 
     // The user comes back with a click on the window's image, which takes
     // no focus of its own.
     click({xsession::DISPLAY_X + 100, xsession::DISPLAY_Y + 100});
     Reading back;
-    xsession::wait_until([&] { return (back = read({"focus", "3", "tree"})).focus == "3"; });
+    xsession::wait_until([&] {
+        return (back = read({"focus", id(MICROMETER_ID), "tree"})).focus == id(MICROMETER_ID);
+    });
     EXPECT_EQ(back.answers, std::vector<std::string>({"focus-set 0x0"}));
-    EXPECT_NE(back.nodes.at(3).state & STATE_FOCUSED, 0);
+    EXPECT_NE(back.nodes.at(MICROMETER_ID).state & STATE_FOCUSED, 0);
 }
 
 // Clients that call IAccessible late-bound, through IDispatch: JAWS
 // scripts, AutoHotkey's Acc library.
 TEST_F(WineAccessibility, LateBoundClientsReadTheSameNames) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    const Reading late = read({"late", "0", "late", "2", "late", "4"});
+    const Reading late = read({"late", "0", "late", id(B_ID), "late", id(MOTOR_ID)});
     EXPECT_EQ(late.answers,
               std::vector<std::string>({std::string("late 0 ") + CONTROLS.title,
-                                        std::string("late 2 ") + CONTROLS.wavelength_b.label,
-                                        std::string("late 4 ") + CONTROLS.motor.label}));
+                                        "late " + id(B_ID) + " " + CONTROLS.wavelength_b.label,
+                                        "late " + id(MOTOR_ID) + " " + CONTROLS.motor.label}));
 }
 
 } // namespace
