@@ -29,15 +29,15 @@ std::string program_path;
 // The program and its window as a reader finds them, started once.
 struct Session {
     Session()
-        : environment(xsession::x11_environment(server.display_name())),
+        : environment(drivers::x11_environment(server.display_name())),
           client(server.display_name()) {
-        xsession::AtSpiBus::get().offer_to(environment);
+        drivers::AtSpiBus::get().offer_to(environment);
         program =
-            std::make_unique<xsession::Process>(std::vector<std::string>{program_path},
-                                                xsession::Process::Options{environment, false, -1});
+            std::make_unique<drivers::Process>(std::vector<std::string>{program_path},
+                                               drivers::Process::Options{environment, false, -1});
         client.focus(client.wait_for_window());
-        const xsession::Accessible application = xsession::application_of(program->pid());
-        const std::vector<xsession::Accessible> windows = application.children();
+        const drivers::Accessible application = drivers::application_of(program->pid());
+        const std::vector<drivers::Accessible> windows = application.children();
         if (windows.empty()) {
             throw std::runtime_error("the program is not on the accessibility bus");
         }
@@ -47,11 +47,11 @@ struct Session {
         }
     }
 
-    xsession::Xvfb server;
-    xsession::Environment environment;
-    xsession::Client client;
-    std::unique_ptr<xsession::Process> program;
-    std::vector<xsession::Accessible> nodes; // A, B, micrometer, Motor, image
+    drivers::Xvfb server;
+    drivers::Environment environment;
+    drivers::Client client;
+    std::unique_ptr<drivers::Process> program;
+    std::vector<drivers::Accessible> nodes; // A, B, micrometer, Motor, image
 };
 
 Session& session() {
@@ -81,7 +81,7 @@ void value_call(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
         // The events that the program sends meanwhile, as a reader serves
         // them between its calls.
-        xsession::pump();
+        drivers::pump();
     }
     if (motor) {
         s.nodes[3].do_action(0);
@@ -89,9 +89,8 @@ void value_call(benchmark::State& state) {
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p99_ms"] = percentile(times, 0.99);
     state.counters["slowest_ms"] = *std::max_element(times.begin(), times.end());
-    if (!xsession::unanswered_calls().empty()) {
-        state.SkipWithError(
-            ("a call was not answered: " + xsession::unanswered_calls()[0]).c_str());
+    if (!drivers::unanswered_calls().empty()) {
+        state.SkipWithError(("a call was not answered: " + drivers::unanswered_calls()[0]).c_str());
     }
 }
 

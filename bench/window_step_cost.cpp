@@ -41,12 +41,12 @@ constexpr int LOWEST_TENTHS = 3800;
 constexpr int HIGHEST_TENTHS = 7800;
 
 // The display for wavelength A, with B and the reading as at start-up.
-xsession::Image display_for(double nm_a) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(xsession::DISPLAY_SIZE) *
-                                      xsession::DISPLAY_SIZE * BYTES_PER_PIXEL);
-    FringeRenderer(xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE)
+drivers::Image display_for(double nm_a) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(drivers::DISPLAY_SIZE) *
+                                      drivers::DISPLAY_SIZE * BYTES_PER_PIXEL);
+    FringeRenderer(drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE)
         .render({nm_a, 589.6, 0}, pixels.data());
-    return xsession::image_from_rgbx(pixels.data(), xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE);
+    return drivers::image_from_rgbx(pixels.data(), drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE);
 }
 
 } // namespace
@@ -74,35 +74,35 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        xsession::Xvfb server;
-        xsession::Client client(server.display_name());
+        drivers::Xvfb server;
+        drivers::Client client(server.display_name());
         client.set_root_property("RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(dpi) + "\n");
-        xsession::Environment environment = xsession::x11_environment(server.display_name());
+        drivers::Environment environment = drivers::x11_environment(server.display_name());
         // Serves a screen reader's events, where one listens.
         std::function<void()> serve_reader = [] {};
 #if MICHELSON_ACCESSIBILITY_BUS
-        std::unique_ptr<xsession::EventRecorder> reader;
+        std::unique_ptr<drivers::EventRecorder> reader;
         if (bus != "none") {
-            xsession::AtSpiBus::get().offer_to(environment);
+            drivers::AtSpiBus::get().offer_to(environment);
         }
         if (bus == "reader") {
-            reader = std::make_unique<xsession::EventRecorder>(std::vector<std::string>{
+            reader = std::make_unique<drivers::EventRecorder>(std::vector<std::string>{
                 "object:state-changed:focused", "object:property-change:accessible-value",
                 "object:state-changed:checked"});
-            serve_reader = [] { xsession::pump(); };
+            serve_reader = [] { drivers::pump(); };
         }
 #endif
         const auto started = std::chrono::steady_clock::now();
-        xsession::Process program({argv[1]}, xsession::Process::Options{environment, false, -1});
+        drivers::Process program({argv[1]}, drivers::Process::Options{environment, false, -1});
         const Window window = client.wait_for_window();
         int factor = 1;
         // The display, read back at the window's scale (1 or 2) and taken
         // one device pixel in `factor` in each direction.
         const auto display = [&] {
-            const xsession::Image shown =
-                client.grab(window, xsession::DISPLAY_X * factor, xsession::DISPLAY_Y * factor,
-                            xsession::DISPLAY_SIZE * factor, xsession::DISPLAY_SIZE * factor);
-            xsession::Image sampled{xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE, {}};
+            const drivers::Image shown =
+                client.grab(window, drivers::DISPLAY_X * factor, drivers::DISPLAY_Y * factor,
+                            drivers::DISPLAY_SIZE * factor, drivers::DISPLAY_SIZE * factor);
+            drivers::Image sampled{drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE, {}};
             for (int row = 0; row < shown.height; row += factor) {
                 for (int column = 0; column < shown.width; column += factor) {
                     const auto at = shown.rgb.begin() + (row * shown.width + column) * 3;
@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
             return sampled;
         };
         const auto shows = [&](int tenths) {
-            const xsession::Image expected = display_for(tenths / 10.0);
-            return xsession::wait_until([&] { return display() == expected; },
-                                        std::chrono::seconds(120));
+            const drivers::Image expected = display_for(tenths / 10.0);
+            return drivers::wait_until([&] { return display() == expected; },
+                                       std::chrono::seconds(120));
         };
         int width = 0;
         int height = 0;
         if (window != 0) {
             client.size(window, width, height);
-            factor = width >= 2 * xsession::WINDOW_W ? 2 : 1;
+            factor = width >= 2 * drivers::WINDOW_W ? 2 : 1;
         }
         if (window == 0 || !shows(START_TENTHS)) {
             std::fprintf(stderr, "the program's window did not show its first image\n");

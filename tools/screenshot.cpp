@@ -22,9 +22,9 @@
 namespace {
 
 int capture(const char* program_path, const char* output) {
-    xsession::Xvfb server;
-    xsession::Process program({program_path}, server.display_name());
-    xsession::Client client(server.display_name());
+    drivers::Xvfb server;
+    drivers::Process program({program_path}, server.display_name());
+    drivers::Client client(server.display_name());
     const Window window = client.wait_for_window();
     if (window == 0) {
         std::fprintf(stderr, "no window appeared\n");
@@ -33,15 +33,14 @@ int capture(const char* program_path, const char* output) {
     XWindowAttributes attributes;
     XGetWindowAttributes(client.display(), window, &attributes);
     // Settled: two grabs a moment apart agree.
-    xsession::Image image;
-    const bool settled = xsession::wait_until([&] {
-        const xsession::Image first =
-            client.grab(window, 0, 0, attributes.width, attributes.height);
+    drivers::Image image;
+    const bool settled = drivers::wait_until([&] {
+        const drivers::Image first = client.grab(window, 0, 0, attributes.width, attributes.height);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         image = client.grab(window, 0, 0, attributes.width, attributes.height);
         return image.width > 0 && image == first;
     });
-    if (!settled || !xsession::write_png(output, image)) {
+    if (!settled || !drivers::write_png(output, image)) {
         std::fprintf(stderr, "could not capture the window\n");
         return 1;
     }
@@ -51,7 +50,7 @@ int capture(const char* program_path, const char* output) {
 }
 
 bool in_text(int x, int y) {
-    for (const xsession::Rect& area : xsession::TEXT_AREAS) {
+    for (const drivers::Rect& area : drivers::TEXT_AREAS) {
         if (x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h) {
             return true;
         }
@@ -60,8 +59,8 @@ bool in_text(int x, int y) {
 }
 
 int compare(const char* expected_path, const char* actual_path) {
-    const auto expected = xsession::read_png(expected_path);
-    const auto actual = xsession::read_png(actual_path);
+    const auto expected = drivers::read_png(expected_path);
+    const auto actual = drivers::read_png(actual_path);
     if (!expected || !actual) {
         std::fprintf(stderr, "cannot read %s\n", !expected ? expected_path : actual_path);
         return 1;

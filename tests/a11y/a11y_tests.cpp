@@ -29,15 +29,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using drivers::Accessible;
+using drivers::EventRecorder;
+using drivers::expected_display;
 using expected::CHILD_COUNT;
 using expected::IMAGE;
 using expected::MICROMETER;
 using expected::MOTOR;
 using expected::WAVELENGTH_A;
 using expected::WAVELENGTH_B;
-using xsession::Accessible;
-using xsession::EventRecorder;
-using xsession::expected_display;
 
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
@@ -47,10 +47,10 @@ std::string described(double nm_a, double nm_b, double reading) {
     return description_text(describe_fringes({nm_a, nm_b, reading}, CONTROLS.image_side));
 }
 
-class Accessibility : public xsession::ProgramWindow {
+class Accessibility : public drivers::ProgramWindow {
   protected:
     void before_start() override {
-        xsession::AtSpiBus::get().offer_to(environment);
+        drivers::AtSpiBus::get().offer_to(environment);
         // No sound server: S says so.
         environment.emplace_back("PULSE_SERVER", "unix:/nonexistent/native");
     }
@@ -60,7 +60,7 @@ class Accessibility : public xsession::ProgramWindow {
         if (HasFatalFailure()) {
             return;
         }
-        const Accessible application = xsession::application_of(program->pid());
+        const Accessible application = drivers::application_of(program->pid());
         ASSERT_TRUE(application) << "the program is not on the accessibility bus";
         application_ = application;
         const std::vector<Accessible> windows = application.children();
@@ -73,9 +73,9 @@ class Accessibility : public xsession::ProgramWindow {
     // Waits, serving the events that come meanwhile, until `condition` holds.
     static bool pumped_until(const std::function<bool()>& condition,
                              std::chrono::milliseconds limit = 20s) {
-        return xsession::wait_until(
+        return drivers::wait_until(
             [&] {
-                xsession::pump();
+                drivers::pump();
                 return condition();
             },
             limit);
@@ -90,7 +90,7 @@ class Accessibility : public xsession::ProgramWindow {
     }
 
     void TearDown() override {
-        EXPECT_EQ(xsession::unanswered_calls(), std::vector<std::string>{})
+        EXPECT_EQ(drivers::unanswered_calls(), std::vector<std::string>{})
             << "the program left a screen reader waiting";
         ProgramWindow::TearDown();
     }
@@ -152,7 +152,7 @@ TEST_F(Accessibility, TabAndClicksMoveTheFocusAndEachMoveIsTold) {
         EXPECT_FALSE(nodes[static_cast<std::size_t>(next) - 1].has_state(ATSPI_STATE_FOCUSED));
     }
     focus.clear();
-    click({xsession::TRACK_LEFT_X, xsession::SLIDER_B_Y});
+    click({drivers::TRACK_LEFT_X, drivers::SLIDER_B_Y});
     EXPECT_TRUE(pumped_until([&] {
         return has_event(focus, "object:state-changed:focused", nodes[WAVELENGTH_B].name());
     }));
@@ -196,8 +196,8 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndEachSwitchIsToldOnce) {
     EXPECT_TRUE(pumped_until([&] { return !motor_changes().empty(); }));
     // Past the end of the scale, the reading as the read-out shows it.
     EXPECT_TRUE(pumped_until([&] { return nodes[MICROMETER].value().current > 7000.2; }));
-    const xsession::Image running = display();
-    EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
+    const drivers::Image running = display();
+    EXPECT_TRUE(drivers::wait_until([&] { return display() != running; }));
 
     ASSERT_TRUE(nodes[MOTOR].do_action(0));
     EXPECT_TRUE(pumped_until([&] { return !nodes[MOTOR].has_state(ATSPI_STATE_CHECKED); }));
@@ -215,7 +215,7 @@ TEST_F(Accessibility, TheMotorsActionSwitchesItAndEachSwitchIsToldOnce) {
 // asks first, as GTK does: that is how its own commands (where am I, flat
 // review) and its key echo work. A key it keeps never reaches the window.
 TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
-    using Keystroke = xsession::KeystrokeRecorder::Keystroke;
+    using Keystroke = drivers::KeystrokeRecorder::Keystroke;
     const auto heard = [](const std::vector<Keystroke>& keys) {
         std::vector<std::string> told;
         for (const Keystroke& k : keys) {
@@ -227,7 +227,7 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
     EventRecorder focus({"object:state-changed:focused"});
     ASSERT_TRUE(pumped_until([&] { return nodes[WAVELENGTH_A].has_state(ATSPI_STATE_FOCUSED); }));
     {
-        xsession::KeystrokeRecorder reader;
+        drivers::KeystrokeRecorder reader;
         for (const char* key : {"Tab", "Right", "space"}) {
             client->key(key);
         }
@@ -248,7 +248,7 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
     }
     {
         // A reader that keeps Tab and Right, as Orca keeps its commands.
-        xsession::KeystrokeRecorder reader(
+        drivers::KeystrokeRecorder reader(
             [](const Keystroke& k) { return k.name == "Tab" || k.name == "Right"; });
         focus.clear();
         for (const char* key : {"Tab", "Right", "Left"}) {
@@ -293,13 +293,13 @@ TEST_F(Accessibility, TheMotorsValuesAreToldAboutOnceASecond) {
     ASSERT_TRUE(nodes[MOTOR].do_action(0));
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < 10s) {
-        xsession::pump();
+        drivers::pump();
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(nodes[MOTOR].do_action(0));
     EXPECT_TRUE(pumped_until([&] { return !nodes[MOTOR].has_state(ATSPI_STATE_CHECKED); }));
     std::this_thread::sleep_for(1500ms);
-    xsession::pump();
+    drivers::pump();
     const auto& events = values.events();
     const auto told = std::count_if(events.begin(), events.end(), [&](const auto& e) {
         return e.source == CONTROLS.micrometer.label;
@@ -420,11 +420,11 @@ class WithOrca : public Accessibility {
         if (HasFatalFailure()) {
             return;
         }
-        const std::string why_not = xsession::OrcaReader::cannot_run();
+        const std::string why_not = drivers::OrcaReader::cannot_run();
         if (!why_not.empty()) {
             GTEST_SKIP() << why_not;
         }
-        orca = std::make_unique<xsession::OrcaReader>(environment);
+        orca = std::make_unique<drivers::OrcaReader>(environment);
         ASSERT_TRUE(orca->started()) << "Orca did not start";
         // Orca finds the window that the user comes to: it had the keyboard
         // before Orca started, so it is given it again.
@@ -447,7 +447,7 @@ class WithOrca : public Accessibility {
         return orca->says(text, limit);
     }
 
-    std::unique_ptr<xsession::OrcaReader> orca;
+    std::unique_ptr<drivers::OrcaReader> orca;
 };
 
 TEST_F(WithOrca, OrcasCommandsWorkInTheWindowAndEachSwitchIsSpokenOnce) {
@@ -502,10 +502,10 @@ TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
 // A desktop whose accessibility bus is started on demand, and whose
 // launcher never answers: the window must be drawn and work at once, not
 // after D-Bus gives up on the launcher.
-class StalledAccessibilityBus : public xsession::ProgramWindow {
+class StalledAccessibilityBus : public drivers::ProgramWindow {
   protected:
     void before_start() override {
-        folder = xsession::make_temporary_folder("stalled-bus");
+        folder = drivers::make_temporary_folder("stalled-bus");
         ASSERT_FALSE(folder.empty());
         // The launcher that the bus starts on request, which never takes
         // its name; its command line names the folder, so that it is found
@@ -515,7 +515,7 @@ class StalledAccessibilityBus : public xsession::ProgramWindow {
         std::ofstream(folder + "/services/org.a11y.Bus.service")
             << "[D-BUS Service]\nName=org.a11y.Bus\nExec=/usr/bin/tail -f " << folder
             << "/launcher.log\n";
-        bus = xsession::start_session_bus(folder);
+        bus = drivers::start_session_bus(folder);
         environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus");
         environment.emplace_back("XDG_RUNTIME_DIR", folder);
         environment.emplace_back("AT_SPI_BUS_ADDRESS", "");
@@ -525,12 +525,12 @@ class StalledAccessibilityBus : public xsession::ProgramWindow {
     void TearDown() override {
         ProgramWindow::TearDown();
         bus.reset();
-        xsession::end_processes_naming(folder);
-        xsession::run_command({"rm", "-rf", folder});
+        drivers::end_processes_naming(folder);
+        drivers::run_command({"rm", "-rf", folder});
     }
 
     std::string folder;
-    std::unique_ptr<xsession::Process> bus;
+    std::unique_ptr<drivers::Process> bus;
 };
 
 TEST_F(StalledAccessibilityBus, TheWindowIsDrawnAndWorksAtOnce) {

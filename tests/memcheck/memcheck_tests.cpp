@@ -26,21 +26,21 @@
 
 namespace {
 
-using xsession::expected_display;
+using drivers::expected_display;
 
 constexpr int VALGRIND_FOUND_ERRORS = 99;
 
-class UnderMemcheck : public xsession::ProgramWindow {
+class UnderMemcheck : public drivers::ProgramWindow {
   protected:
     UnderMemcheck() { patience = std::chrono::minutes(3); }
 
     void TearDown() override {
-        xsession::ProgramWindow::TearDown();
+        drivers::ProgramWindow::TearDown();
         std::remove(log_file.c_str());
     }
 
 #if MICHELSON_ACCESSIBILITY_BUS
-    void before_start() override { xsession::AtSpiBus::get().offer_to(environment); }
+    void before_start() override { drivers::AtSpiBus::get().offer_to(environment); }
 #endif
 
     std::vector<std::string> command() const override {
@@ -71,37 +71,37 @@ TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
         expected_display(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0)));
 #if MICHELSON_ACCESSIBILITY_BUS
     // The reader listens throughout, reads every node, and sets a value.
-    xsession::EventRecorder events(
+    drivers::EventRecorder events(
         {"object:state-changed:focused", "object:property-change:accessible-value"});
-    const xsession::Accessible application = xsession::application_of(program->pid());
+    const drivers::Accessible application = drivers::application_of(program->pid());
     ASSERT_TRUE(application) << "the program is not on the accessibility bus";
-    const std::vector<xsession::Accessible> nodes = application.children().at(0).children();
+    const std::vector<drivers::Accessible> nodes = application.children().at(0).children();
     ASSERT_EQ(nodes.size(), 5u);
-    for (const xsession::Accessible& node : nodes) {
+    for (const drivers::Accessible& node : nodes) {
         EXPECT_FALSE(node.name().empty());
         node.states();
         node.extents();
     }
     ASSERT_TRUE(nodes[0].set_value(589.0));
-    xsession::pump();
+    drivers::pump();
 #endif
     // Every slider by key, then one by mouse.
     for (const char* key : {"Right", "Tab", "Left", "Tab", "Right"}) {
         client->key(key);
     }
     ASSERT_TRUE(display_shows(expected_display(589.1, 589.5, 0.1)));
-    drag({xsession::TRACK_RIGHT_X, xsession::SLIDER_A_Y}, {0, root({0, xsession::SLIDER_A_Y}).y});
+    drag({drivers::TRACK_RIGHT_X, drivers::SLIDER_A_Y}, {0, root({0, drivers::SLIDER_A_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(380, 589.5, 0.1)));
 
     // The motor, for a few steps.
-    click(xsession::MOTOR_BUTTON);
-    const xsession::Image before = display();
-    ASSERT_TRUE(xsession::wait_until([&] { return display() != before; }, patience));
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
+    const drivers::Image before = display();
+    ASSERT_TRUE(drivers::wait_until([&] { return display() != before; }, patience));
+    click(drivers::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(380, 589.5, 0.1, 200), 1);
 
 #if MICHELSON_ACCESSIBILITY_BUS
-    xsession::pump();
+    drivers::pump();
     EXPECT_FALSE(events.events().empty()) << "the reader heard nothing";
 #endif
     client->key("Escape");
@@ -120,7 +120,7 @@ TEST_F(PlantedErrorsUnderMemcheck, AreReportedThroughTheSuppressions) {
         expected_display(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0)));
     // The errors come with a timeout soon after the start; the report of
     // the unwritten value is written as it happens.
-    EXPECT_TRUE(xsession::wait_until(
+    EXPECT_TRUE(drivers::wait_until(
         [&] { return report().find("uninitialised value") != std::string::npos; }, patience))
         << report();
     client->key("Escape");

@@ -44,11 +44,11 @@ unsigned soak_seed() {
                            : std::random_device{}();
 }
 
-class Soak : public xsession::ProgramWindow {
+class Soak : public drivers::ProgramWindow {
   protected:
     void before_start() override {
-        speakers = std::make_unique<xsession::SoundServer>();
-        const xsession::Environment playing = speakers->environment();
+        speakers = std::make_unique<drivers::SoundServer>();
+        const drivers::Environment playing = speakers->environment();
         environment.insert(environment.end(), playing.begin(), playing.end());
     }
 
@@ -57,11 +57,11 @@ class Soak : public xsession::ProgramWindow {
         speakers.reset();
     }
 
-    std::unique_ptr<xsession::SoundServer> speakers;
+    std::unique_ptr<drivers::SoundServer> speakers;
 
     // Whether the display leaves `before` within `limit`.
-    bool display_changes_from(const xsession::Image& before, std::chrono::milliseconds limit) {
-        return xsession::wait_until([&] { return display() != before; }, limit);
+    bool display_changes_from(const drivers::Image& before, std::chrono::milliseconds limit) {
+        return drivers::wait_until([&] { return display() != before; }, limit);
     }
 
     // A running motor changes the display ten times a second.
@@ -73,17 +73,17 @@ class Soak : public xsession::ProgramWindow {
     // tells a lost click from a program that no longer draws.
     ::testing::AssertionResult answers() {
         const auto whole_window = [&] {
-            return client->grab(window, 0, 0, xsession::WINDOW_W, xsession::WINDOW_H);
+            return client->grab(window, 0, 0, drivers::WINDOW_W, drivers::WINDOW_H);
         };
-        const xsession::Image window_before = whole_window();
-        const xsession::Image before = display();
-        click(xsession::MOTOR_BUTTON);
+        const drivers::Image window_before = whole_window();
+        const drivers::Image before = display();
+        click(drivers::MOTOR_BUTTON);
         if (display_changes_from(before, patience)) {
             return ::testing::AssertionSuccess();
         }
         const std::string saved =
-            xsession::save_failure_images(whole_window(), window_before, ++saved_images);
-        click(xsession::MOTOR_BUTTON);
+            drivers::save_failure_images(whole_window(), window_before, ++saved_images);
+        click(drivers::MOTOR_BUTTON);
         const bool second_answered = display_changes_from(before, patience);
         return ::testing::AssertionFailure()
                << "the display did not change after a Motor click; a second click "
@@ -97,9 +97,9 @@ class Soak : public xsession::ProgramWindow {
         const auto pick = [&](int low, int high) {
             return std::uniform_int_distribution<int>(low, high)(random);
         };
-        static constexpr int SLIDER_Y[] = {xsession::SLIDER_A_Y, xsession::SLIDER_B_Y,
-                                           xsession::MICROMETER_Y};
-        static constexpr int TRACK_START_X = LAYOUT.wavelength_a.x + xsession::VALUE_BOX_W + 2;
+        static constexpr int SLIDER_Y[] = {drivers::SLIDER_A_Y, drivers::SLIDER_B_Y,
+                                           drivers::MICROMETER_Y};
+        static constexpr int TRACK_START_X = LAYOUT.wavelength_a.x + drivers::VALUE_BOX_W + 2;
         static constexpr int TRACK_END_X = LAYOUT.wavelength_a.x + LAYOUT.wavelength_a.w - 8;
         switch (pick(0, 9)) {
         case 0:
@@ -133,15 +133,15 @@ class Soak : public xsession::ProgramWindow {
         case 7: { // Motor: a click, or a press held across the motor's ticks,
                   // then let go over the button or slid off it
             if (pick(0, 1) == 0) {
-                click(xsession::MOTOR_BUTTON);
+                click(drivers::MOTOR_BUTTON);
                 break;
             }
-            const xsession::Point press = root(xsession::MOTOR_BUTTON);
+            const drivers::Point press = root(drivers::MOTOR_BUTTON);
             client->mouse_move(press.x, press.y);
             client->mouse_button(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(pick(50, 400)));
-            const xsession::Rect button = xsession::MOTOR_RECT;
-            const xsession::Point release =
+            const drivers::Rect button = drivers::MOTOR_RECT;
+            const drivers::Point release =
                 root({button.x + pick(-30, button.w + 30), button.y + pick(-30, button.h + 30)});
             client->mouse_move(release.x, release.y);
             client->sync();
@@ -151,12 +151,12 @@ class Soak : public xsession::ProgramWindow {
         }
         case 8: // quick off/on bursts
             for (int i = pick(2, 4); i > 0; --i) {
-                click(xsession::MOTOR_BUTTON);
+                click(drivers::MOTOR_BUTTON);
             }
             break;
         default:
-            click({xsession::DISPLAY_X + pick(0, xsession::DISPLAY_SIZE - 1),
-                   xsession::DISPLAY_Y + pick(0, xsession::DISPLAY_SIZE - 1)});
+            click({drivers::DISPLAY_X + pick(0, drivers::DISPLAY_SIZE - 1),
+                   drivers::DISPLAY_Y + pick(0, drivers::DISPLAY_SIZE - 1)});
             break;
         }
     }
@@ -168,7 +168,7 @@ TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
     std::printf("soak: seed %u, %d actions (replay with MICHELSON_SOAK_SEED=%u)\n", seed, actions,
                 seed);
     RecordProperty("seed", std::to_string(seed));
-    ASSERT_TRUE(display_shows(xsession::expected_display(589.0, 589.6, 0)));
+    ASSERT_TRUE(display_shows(drivers::expected_display(589.0, 589.6, 0)));
 
     std::mt19937 random(seed);
     const auto start = Clock::now();
@@ -187,15 +187,14 @@ TEST_F(Soak, RandomUserActionsLeaveTheProgramSound) {
     // A known state, reached as a user would: the motor off, each slider
     // dragged to an end. A corrupted buffer would show here.
     for (int attempt = 0; attempt < 5 && motor_running(); ++attempt) {
-        click(xsession::MOTOR_BUTTON);
+        click(drivers::MOTOR_BUTTON);
         std::this_thread::sleep_for(500ms); // its last step
     }
     ASSERT_FALSE(motor_running()) << "seed " << seed;
-    drag({xsession::TRACK_RIGHT_X, xsession::SLIDER_A_Y}, {0, root({0, xsession::SLIDER_A_Y}).y});
-    drag({xsession::TRACK_LEFT_X, xsession::SLIDER_B_Y}, {1023, root({0, xsession::SLIDER_B_Y}).y});
-    drag({xsession::TRACK_RIGHT_X, xsession::MICROMETER_Y},
-         {0, root({0, xsession::MICROMETER_Y}).y});
-    EXPECT_TRUE(display_shows(xsession::expected_display(380, 780, 0))) << "seed " << seed;
+    drag({drivers::TRACK_RIGHT_X, drivers::SLIDER_A_Y}, {0, root({0, drivers::SLIDER_A_Y}).y});
+    drag({drivers::TRACK_LEFT_X, drivers::SLIDER_B_Y}, {1023, root({0, drivers::SLIDER_B_Y}).y});
+    drag({drivers::TRACK_RIGHT_X, drivers::MICROMETER_Y}, {0, root({0, drivers::MICROMETER_Y}).y});
+    EXPECT_TRUE(display_shows(drivers::expected_display(380, 780, 0))) << "seed " << seed;
 
     client->focus(window);
     client->key("Escape");

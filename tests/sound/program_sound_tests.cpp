@@ -23,11 +23,11 @@ using namespace std::chrono_literals;
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
 
-class ProgramSound : public xsession::ProgramWindow {
+class ProgramSound : public drivers::ProgramWindow {
   protected:
     void before_start() override {
-        speakers = std::make_unique<xsession::SoundServer>();
-        const xsession::Environment playing = speakers->environment();
+        speakers = std::make_unique<drivers::SoundServer>();
+        const drivers::Environment playing = speakers->environment();
         environment.insert(environment.end(), playing.begin(), playing.end());
         speakers->start_recording();
     }
@@ -37,7 +37,7 @@ class ProgramSound : public xsession::ProgramWindow {
         speakers.reset();
     }
 
-    std::unique_ptr<xsession::SoundServer> speakers;
+    std::unique_ptr<drivers::SoundServer> speakers;
 };
 
 TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {

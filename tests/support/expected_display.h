@@ -8,7 +8,7 @@
 #include "image.h"
 #include "michelson_window.h"
 
-namespace xsession {
+namespace drivers {
 
 // The display's image for wavelengths a and b (nm) at a micrometer reading.
 inline Image expected_display(double nm_a, double nm_b, double reading) {
@@ -32,4 +32,4 @@ inline Image blocks(const Image& image, int factor) {
     return scaled;
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -16,7 +16,7 @@
 #error "MICHELSON_ARTIFACT_DIR must name a folder for failure images"
 #endif
 
-namespace xsession {
+namespace drivers {
 
 // Writes STEM-shown.png and STEM-expected.png, STEM being the test's name and
 // `number`, and returns the words that name them for a failure message.
@@ -31,4 +31,4 @@ inline std::string save_failure_images(const Image& shown, const Image& expected
     return "see " + stem + "-shown.png and " + stem + "-expected.png";
 }
 
-} // namespace xsession
+} // namespace drivers

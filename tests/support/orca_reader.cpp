@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace xsession {
+namespace drivers {
 
 std::string OrcaReader::cannot_run() {
     if (access("/usr/bin/orca", X_OK) != 0) {
@@ -108,4 +108,4 @@ bool OrcaReader::quiet(std::chrono::milliseconds quiet, std::chrono::millisecond
     return failure;
 }
 
-} // namespace xsession
+} // namespace drivers

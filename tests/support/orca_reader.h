@@ -18,7 +18,7 @@
 #error "MICHELSON_ORCA_WITH_LINE_LOG must name orca_with_line_log.py"
 #endif
 
-namespace xsession {
+namespace drivers {
 
 class OrcaReader {
   public:
@@ -58,4 +58,4 @@ class OrcaReader {
     bool keep_ = false;
 };
 
-} // namespace xsession
+} // namespace drivers

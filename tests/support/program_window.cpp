@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace xsession {
+namespace drivers {
 
 std::vector<std::string> ProgramWindow::command() const {
 #if MICHELSON_UNDER_WINE
@@ -145,4 +145,4 @@ void ProgramWindow::drag(Point from, Point to_root, bool settle) {
     client->mouse_button(false);
 }
 
-} // namespace xsession
+} // namespace drivers

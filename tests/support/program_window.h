@@ -31,7 +31,7 @@
 #define MICHELSON_UNDER_WINE 0
 #endif
 
-namespace xsession {
+namespace drivers {
 
 class ProgramWindow : public ::testing::Test {
   protected:
@@ -84,4 +84,4 @@ class ProgramWindow : public ::testing::Test {
     int saved_images = 0;
 };
 
-} // namespace xsession
+} // namespace drivers

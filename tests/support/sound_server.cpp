@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace xsession {
+namespace drivers {
 
 SoundServer::SoundServer() {
     for (const auto& [path, package] : {std::pair{"/usr/bin/pulseaudio", "pulseaudio"},
@@ -81,4 +81,4 @@ std::vector<float> SoundServer::stop_recording() {
     return left;
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 class SoundServer {
   public:
@@ -34,4 +34,4 @@ class SoundServer {
     std::unique_ptr<Process> recorder_;
 };
 
-} // namespace xsession
+} // namespace drivers

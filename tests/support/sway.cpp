@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace xsession {
+namespace drivers {
 
 namespace {
 
@@ -196,4 +196,4 @@ void Sway::key(const std::string& name, const std::string& modifier) {
     keyboard_ = std::move(next);
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 class Sway {
   public:
@@ -60,4 +60,4 @@ class Sway {
     std::unique_ptr<Process> keyboard_;
 };
 
-} // namespace xsession
+} // namespace drivers

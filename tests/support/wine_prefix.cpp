@@ -13,7 +13,7 @@
 #error "MICHELSON_WINESERVER must name the Wine server"
 #endif
 
-namespace xsession {
+namespace drivers {
 
 TemporaryFolder::TemporaryFolder(const std::string& name) : path_(make_temporary_folder(name)) {
     if (path_.empty()) {
@@ -52,4 +52,4 @@ std::vector<std::string> WinePrefix::wine(const std::vector<std::string>& argume
     return command;
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 // A temporary folder of its own, removed with everything in it when its
 // owner goes, also when the owner's constructor fails later on.
@@ -50,4 +50,4 @@ class WinePrefix {
     std::string path_;
 };
 
-} // namespace xsession
+} // namespace drivers

@@ -17,7 +17,7 @@
 
 namespace {
 
-using xsession::Process;
+using drivers::Process;
 
 // The message of what `start` throws; empty when it throws nothing.
 template <typename Start> std::string failure_of(Start start) {
@@ -30,7 +30,7 @@ template <typename Start> std::string failure_of(Start start) {
 }
 
 TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
-    const std::string folder = xsession::make_temporary_folder("not-a-program");
+    const std::string folder = drivers::make_temporary_folder("not-a-program");
     ASSERT_FALSE(folder.empty());
     const std::string script = folder + "/program";
     const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0755);
@@ -58,7 +58,7 @@ TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
         EXPECT_NE(message.find(c.program), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(xsession::run_command({c.program}), std::nullopt);
+        EXPECT_EQ(drivers::run_command({c.program}), std::nullopt);
     }
     std::remove(script.c_str());
     rmdir(folder.c_str());
@@ -66,7 +66,7 @@ TEST(ChildProcess, AProgramThatCannotStartIsReportedAtOnceByNameAndReason) {
 
 TEST(ChildProcess, RunsWithItsEnvironmentAndReportsItsStatus) {
     // A variable named twice: the later setting holds.
-    const auto result = xsession::run_command(
+    const auto result = drivers::run_command(
         {"sh", "-c", "echo \"$MICHELSON_GREETING $HOME\"; exit 3"},
         {{"MICHELSON_GREETING", "oi"}, {"HOME", "/nowhere"}, {"MICHELSON_GREETING", "olá"}});
     ASSERT_TRUE(result.has_value());

@@ -39,8 +39,8 @@ class WaylandAccessibility : public ::testing::TestWithParam<Build> {
         sway.reset();
     }
 
-    std::unique_ptr<xsession::Sway> sway;
-    std::unique_ptr<xsession::Process> program;
+    std::unique_ptr<drivers::Sway> sway;
+    std::unique_ptr<drivers::Process> program;
 };
 
 bool maps_library(int pid, const std::string& library) {
@@ -54,33 +54,32 @@ bool maps_library(int pid, const std::string& library) {
 }
 
 TEST_P(WaylandAccessibility, TheBusHasTheWindowItsControlsAndNotAnEmptyTree) {
-    sway = std::make_unique<xsession::Sway>();
-    xsession::Environment environment = sway->client_environment();
-    xsession::AtSpiBus::get().offer_to(environment);
+    sway = std::make_unique<drivers::Sway>();
+    drivers::Environment environment = sway->client_environment();
+    drivers::AtSpiBus::get().offer_to(environment);
     // The buses' runtime folder holds in the environment now: the
     // compositor is named by its socket's full path.
     environment.emplace_back("WAYLAND_DISPLAY", sway->socket_path());
-    program =
-        std::make_unique<xsession::Process>(std::vector<std::string>{GetParam().program},
-                                            xsession::Process::Options{environment, false, -1});
+    program = std::make_unique<drivers::Process>(std::vector<std::string>{GetParam().program},
+                                                 drivers::Process::Options{environment, false, -1});
     ASSERT_TRUE(sway->wait_for_view()) << "the program's window did not appear";
     if (GetParam().draws_with_gtk) {
         ASSERT_TRUE(maps_library(program->pid(), "libgtk-3"))
             << "GTK is not in the program: the toolkit draws the decorations otherwise";
     }
 
-    const xsession::Accessible application = xsession::application_of(program->pid());
+    const drivers::Accessible application = drivers::application_of(program->pid());
     ASSERT_TRUE(application) << "the program is not on the accessibility bus";
     EXPECT_EQ(application.name(), CONTROLS.title);
-    const std::vector<xsession::Accessible> windows = application.children();
+    const std::vector<drivers::Accessible> windows = application.children();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0].role(), "frame");
     EXPECT_EQ(windows[0].name(), CONTROLS.title);
-    const std::vector<xsession::Accessible> nodes = windows[0].children();
+    const std::vector<drivers::Accessible> nodes = windows[0].children();
     ASSERT_EQ(nodes.size(), 5u);
     EXPECT_EQ(nodes[0].name(), CONTROLS.wavelength_a.label);
     EXPECT_EQ(nodes[3].role(), "toggle button");
-    EXPECT_EQ(xsession::unanswered_calls(), std::vector<std::string>{});
+    EXPECT_EQ(drivers::unanswered_calls(), std::vector<std::string>{});
 }
 
 // A vector rather than an array: GCC 14 misreads gtest's copy of a

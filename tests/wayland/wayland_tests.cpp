@@ -27,9 +27,9 @@
 
 namespace {
 
-using xsession::blocks;
-using xsession::expected_display;
-using xsession::Image;
+using drivers::blocks;
+using drivers::expected_display;
+using drivers::Image;
 
 // FLTK takes the Wayland app id from the window's class from 1.4.5 on, so
 // that it names the desktop entry; an earlier 1.4 takes the program's name.
@@ -48,11 +48,11 @@ class OnWayland : public ::testing::TestWithParam<int> {
     int scale() const { return GetParam(); }
 
     void SetUp() override {
-        sway = std::make_unique<xsession::Sway>();
+        sway = std::make_unique<drivers::Sway>();
         sway->message({"output", "*", "scale", std::to_string(scale())});
-        program = std::make_unique<xsession::Process>(
+        program = std::make_unique<drivers::Process>(
             std::vector<std::string>{MICHELSON_PROGRAM},
-            xsession::Process::Options{sway->client_environment(), false, -1});
+            drivers::Process::Options{sway->client_environment(), false, -1});
         const auto found = sway->wait_for_view();
         ASSERT_TRUE(found) << "the program's window did not appear";
         view = *found;
@@ -68,12 +68,12 @@ class OnWayland : public ::testing::TestWithParam<int> {
 
     // The display, in logical pixels on the screen, where the window is now:
     // the compositor moves a new window into place after it has shown it.
-    xsession::Rect display_area() {
+    drivers::Rect display_area() {
         if (const auto now = sway->wait_for_view()) {
             view = *now;
         }
-        return {view.content.x + xsession::DISPLAY_X, view.content.y + xsession::DISPLAY_Y,
-                xsession::DISPLAY_SIZE, xsession::DISPLAY_SIZE};
+        return {view.content.x + drivers::DISPLAY_X, view.content.y + drivers::DISPLAY_Y,
+                drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE};
     }
 
     // Waits until the display shows the model's image for these settings,
@@ -81,19 +81,19 @@ class OnWayland : public ::testing::TestWithParam<int> {
     ::testing::AssertionResult shows(double nm_a, double nm_b, double reading) {
         const Image expected = blocks(expected_display(nm_a, nm_b, reading), scale());
         Image shown;
-        if (xsession::wait_until(
+        if (drivers::wait_until(
                 [&] { return (shown = sway->screenshot(display_area())) == expected; })) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
                << "the display at scale " << scale() << " is not the model's image for " << nm_a
                << " / " << nm_b << " nm at " << reading << "; "
-               << xsession::save_failure_images(shown, expected, ++saved_images);
+               << drivers::save_failure_images(shown, expected, ++saved_images);
     }
 
-    std::unique_ptr<xsession::Sway> sway;
-    std::unique_ptr<xsession::Process> program;
-    xsession::Sway::View view;
+    std::unique_ptr<drivers::Sway> sway;
+    std::unique_ptr<drivers::Process> program;
+    drivers::Sway::View view;
     int saved_images = 0;
 };
 
@@ -101,8 +101,8 @@ TEST_P(OnWayland, IsANativeWindowNamedForItsDesktopEntry) {
     EXPECT_EQ(view.shell, "xdg_shell");
     EXPECT_EQ(view.app_id, APP_ID);
     EXPECT_EQ(view.title, "Interfer\xC3\xB4metro de Michelson");
-    EXPECT_EQ(view.content.w, xsession::WINDOW_W);
-    EXPECT_EQ(view.content.h, xsession::WINDOW_H);
+    EXPECT_EQ(view.content.w, drivers::WINDOW_W);
+    EXPECT_EQ(view.content.h, drivers::WINDOW_H);
     EXPECT_TRUE(shows(A0, B0, 0));
 }
 
@@ -126,22 +126,22 @@ TEST_P(OnWayland, ZoomedTheImageIsExactBlocksAtAWholeDeviceScale) {
     constexpr double ZOOM = 1.5;
     const double device = ZOOM * scale();
     // The display's rectangle in device pixels, from the window's origin.
-    const int x = static_cast<int>(xsession::DISPLAY_X * device);
-    const int y = static_cast<int>(xsession::DISPLAY_Y * device);
-    const int side = static_cast<int>(xsession::DISPLAY_SIZE * device);
+    const int x = static_cast<int>(drivers::DISPLAY_X * device);
+    const int y = static_cast<int>(drivers::DISPLAY_Y * device);
+    const int side = static_cast<int>(drivers::DISPLAY_SIZE * device);
     // The screenshot is taken in whole logical pixels around it.
     const auto shown = [&] {
         display_area();
-        const xsession::Rect around{view.content.x + x / scale(), view.content.y + y / scale(),
-                                    side / scale() + 2, side / scale() + 2};
+        const drivers::Rect around{view.content.x + x / scale(), view.content.y + y / scale(),
+                                   side / scale() + 2, side / scale() + 2};
         return sway->screenshot(around).crop(x % scale(), y % scale(), side, side);
     };
     if (device == static_cast<int>(device)) {
         const Image expected = blocks(expected_display(A0, B0, 0), static_cast<int>(device));
         Image last;
-        EXPECT_TRUE(xsession::wait_until([&] { return (last = shown()) == expected; }))
+        EXPECT_TRUE(drivers::wait_until([&] { return (last = shown()) == expected; }))
             << "not the model's image in blocks of " << device << "; "
-            << xsession::save_failure_images(last, expected, ++saved_images);
+            << drivers::save_failure_images(last, expected, ++saved_images);
     } else {
         // Smooth: many colours blended from the model's, which blocks of
         // its pixels would not have.
@@ -154,7 +154,7 @@ TEST_P(OnWayland, ZoomedTheImageIsExactBlocksAtAWholeDeviceScale) {
             return found;
         };
         const std::set<std::uint32_t> model = colours(expected_display(A0, B0, 0));
-        EXPECT_TRUE(xsession::wait_until([&] {
+        EXPECT_TRUE(drivers::wait_until([&] {
             int blended = 0;
             for (const std::uint32_t colour : colours(shown())) {
                 blended += model.count(colour) == 0 ? 1 : 0;
@@ -179,33 +179,32 @@ TEST(OnWaylandWithoutAKeymap, TheProgramKeepsItsKeymapAndGoesOn) {
     GTEST_SKIP() << "this FLTK has no fix for a seat without a keymap (Debian 13's 1.4.3 has "
                     "none): the program built on it crashes there";
 #endif
-    xsession::Sway sway;
+    drivers::Sway sway;
     const std::string proxy_socket = sway.runtime_path("no-keymap-proxy");
-    xsession::Process proxy(
-        {"python3", MICHELSON_NO_KEYMAP_PROXY, proxy_socket, sway.socket_path()},
-        xsession::Process::Options{{}, false, -1});
-    ASSERT_TRUE(xsession::wait_until([&] { return access(proxy_socket.c_str(), F_OK) == 0; }));
-    xsession::Environment environment = sway.client_environment();
+    drivers::Process proxy({"python3", MICHELSON_NO_KEYMAP_PROXY, proxy_socket, sway.socket_path()},
+                           drivers::Process::Options{{}, false, -1});
+    ASSERT_TRUE(drivers::wait_until([&] { return access(proxy_socket.c_str(), F_OK) == 0; }));
+    drivers::Environment environment = sway.client_environment();
     environment.emplace_back("WAYLAND_DISPLAY", proxy_socket);
-    xsession::Process program({MICHELSON_PROGRAM},
-                              xsession::Process::Options{environment, false, -1});
+    drivers::Process program({MICHELSON_PROGRAM},
+                             drivers::Process::Options{environment, false, -1});
     const auto view = sway.wait_for_view();
     ASSERT_TRUE(view) << "the program's window did not appear";
     const auto display = [&] {
         const auto now = sway.wait_for_view();
-        return sway.screenshot({now->content.x + xsession::DISPLAY_X,
-                                now->content.y + xsession::DISPLAY_Y, xsession::DISPLAY_SIZE,
-                                xsession::DISPLAY_SIZE});
+        return sway.screenshot({now->content.x + drivers::DISPLAY_X,
+                                now->content.y + drivers::DISPLAY_Y, drivers::DISPLAY_SIZE,
+                                drivers::DISPLAY_SIZE});
     };
     sway.key("Right");
-    ASSERT_TRUE(xsession::wait_until([&] { return display() == expected_display(589.1, B0, 0); }));
+    ASSERT_TRUE(drivers::wait_until([&] { return display() == expected_display(589.1, B0, 0); }));
 
     ASSERT_EQ(kill(proxy.pid(), SIGUSR1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(program.running()) << "the program ended when the seat lost its keymap";
     // The next keyboard's keymap comes with its first key.
     sway.key("Right");
-    EXPECT_TRUE(xsession::wait_until([&] { return display() == expected_display(589.2, B0, 0); }));
+    EXPECT_TRUE(drivers::wait_until([&] { return display() == expected_display(589.2, B0, 0); }));
     EXPECT_TRUE(program.running());
 }
 

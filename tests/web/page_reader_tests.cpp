@@ -35,13 +35,13 @@ using namespace std::chrono_literals;
 // asks nothing at its first start and offers its page to screen readers.
 class Browser {
   public:
-    Browser(const std::string& name, const xsession::Environment& environment,
+    Browser(const std::string& name, const drivers::Environment& environment,
             const std::string& url) {
-        profile_ = xsession::make_temporary_folder("browser");
+        profile_ = drivers::make_temporary_folder("browser");
         if (profile_.empty()) {
             return;
         }
-        xsession::Environment browsing = environment;
+        drivers::Environment browsing = environment;
         browsing.emplace_back("HOME", profile_);
         std::vector<std::string> command;
         if (name == "firefox") {
@@ -79,14 +79,14 @@ class Browser {
                        "--force-renderer-accessibility",
                        url};
         }
-        process_ = std::make_unique<xsession::Process>(
-            command, xsession::Process::Options{browsing, true, -1});
+        process_ = std::make_unique<drivers::Process>(
+            command, drivers::Process::Options{browsing, true, -1});
     }
     ~Browser() {
         process_.reset();
         if (!profile_.empty()) {
-            xsession::end_processes_naming(profile_);
-            xsession::run_command({"rm", "-rf", profile_});
+            drivers::end_processes_naming(profile_);
+            drivers::run_command({"rm", "-rf", profile_});
         }
     }
     Browser(const Browser&) = delete;
@@ -94,20 +94,20 @@ class Browser {
 
   private:
     std::string profile_;
-    std::unique_ptr<xsession::Process> process_;
+    std::unique_ptr<drivers::Process> process_;
 };
 
 class PageWithOrca : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        const std::string why_not = xsession::OrcaReader::cannot_run();
+        const std::string why_not = drivers::OrcaReader::cannot_run();
         if (!why_not.empty()) {
             GTEST_SKIP() << why_not;
         }
-        server = std::make_unique<xsession::Xvfb>();
-        environment = xsession::x11_environment(server->display_name());
-        xsession::AtSpiBus::get().offer_to(environment);
-        client = std::make_unique<xsession::Client>(server->display_name());
+        server = std::make_unique<drivers::Xvfb>();
+        environment = drivers::x11_environment(server->display_name());
+        drivers::AtSpiBus::get().offer_to(environment);
+        client = std::make_unique<drivers::Client>(server->display_name());
     }
 
     // Opens the page at `address` (what follows the file's name) and starts
@@ -117,7 +117,7 @@ class PageWithOrca : public ::testing::TestWithParam<const char*> {
                                             std::string("file://") + MICHELSON_WEB_PAGE + address);
         window = client->wait_for_window(60s);
         ASSERT_NE(window, 0u) << "the browser's window did not appear";
-        orca = std::make_unique<xsession::OrcaReader>(environment);
+        orca = std::make_unique<drivers::OrcaReader>(environment);
         ASSERT_TRUE(orca->started()) << "Orca did not start";
         client->focus(window);
         ASSERT_TRUE(orca->says(CONTROLS.title, 60s));
@@ -135,11 +135,11 @@ class PageWithOrca : public ::testing::TestWithParam<const char*> {
         server.reset();
     }
 
-    std::unique_ptr<xsession::Xvfb> server;
-    xsession::Environment environment;
-    std::unique_ptr<xsession::Client> client;
+    std::unique_ptr<drivers::Xvfb> server;
+    drivers::Environment environment;
+    std::unique_ptr<drivers::Client> client;
     std::unique_ptr<Browser> browser;
-    std::unique_ptr<xsession::OrcaReader> orca;
+    std::unique_ptr<drivers::OrcaReader> orca;
     Window window = 0;
 };
 

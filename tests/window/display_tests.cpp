@@ -45,12 +45,12 @@ std::vector<std::uint8_t> pattern_pixels() {
 class FastImageOnScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        server = std::make_unique<xsession::Xvfb>();
-        for (const auto& [name, value] : xsession::x11_environment(server->display_name())) {
+        server = std::make_unique<drivers::Xvfb>();
+        for (const auto& [name, value] : drivers::x11_environment(server->display_name())) {
             setenv(name.c_str(), value.c_str(), 1);
         }
         fl_open_display();
-        client = std::make_unique<xsession::Client>(server->display_name());
+        client = std::make_unique<drivers::Client>(server->display_name());
     }
 
     static void TearDownTestSuite() {
@@ -70,15 +70,15 @@ class FastImageOnScreen : public ::testing::Test {
         window->show();
     }
 
-    xsession::Image grab() const {
+    drivers::Image grab() const {
         return client->grab(fl_xid(window.get()), 0, 0, WINDOW_W, WINDOW_H);
     }
 
     // Lets the toolkit draw until `shown(window's pixels)` holds; returns
     // the window's pixels.
-    template <typename Condition> xsession::Image drawn_until(Condition shown) {
-        xsession::Image whole;
-        xsession::wait_until([&] {
+    template <typename Condition> drivers::Image drawn_until(Condition shown) {
+        drivers::Image whole;
+        drivers::wait_until([&] {
             Fl::wait(0.01);
             whole = grab();
             return whole.width == WINDOW_W && whole.height == WINDOW_H && shown(whole);
@@ -87,17 +87,17 @@ class FastImageOnScreen : public ::testing::Test {
     }
 
     // Lets the toolkit draw until the image's rectangle shows `expected`.
-    xsession::Image shown_after_drawing(const xsession::Image& expected) {
-        return drawn_until([&](const xsession::Image& whole) { return inside(whole) == expected; });
+    drivers::Image shown_after_drawing(const drivers::Image& expected) {
+        return drawn_until([&](const drivers::Image& whole) { return inside(whole) == expected; });
     }
 
-    static xsession::Image inside(const xsession::Image& whole) {
+    static drivers::Image inside(const drivers::Image& whole) {
         return whole.crop(IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
     }
 
     // The pixels of `whole` outside a rectangle, blanked inside it.
-    static xsession::Image outside(xsession::Image whole, int x = IMAGE_X, int y = IMAGE_Y,
-                                   int w = IMAGE_W, int h = IMAGE_H) {
+    static drivers::Image outside(drivers::Image whole, int x = IMAGE_X, int y = IMAGE_Y,
+                                  int w = IMAGE_W, int h = IMAGE_H) {
         for (int row = y; row < y + h; ++row) {
             std::fill_n(whole.rgb.begin() + (row * whole.width + x) * 3, w * 3, 0);
         }
@@ -106,8 +106,8 @@ class FastImageOnScreen : public ::testing::Test {
 
     // `base` with a rectangle, clipped to it, painted black and then the top
     // left of `content` (if any) drawn at its corner.
-    static xsession::Image painted(xsession::Image base, int x, int y, int w, int h,
-                                   const xsession::Image* content = nullptr) {
+    static drivers::Image painted(drivers::Image base, int x, int y, int w, int h,
+                                  const drivers::Image* content = nullptr) {
         for (int row = std::max(y, 0); row < std::min(y + h, base.height); ++row) {
             for (int column = std::max(x, 0); column < std::min(x + w, base.width); ++column) {
                 const bool inside_content =
@@ -124,17 +124,17 @@ class FastImageOnScreen : public ::testing::Test {
     }
 
     // The window's own background, as a window without the image shows it.
-    static xsession::Image background() {
+    static drivers::Image background() {
         Fl_Window empty(WINDOW_W, WINDOW_H);
         empty.end();
         empty.show();
-        const xsession::Image unpainted{WINDOW_W, WINDOW_H,
-                                        std::vector<std::uint8_t>(WINDOW_W * WINDOW_H * 3, 0)};
-        xsession::Image shown;
-        xsession::Image previous;
+        const drivers::Image unpainted{WINDOW_W, WINDOW_H,
+                                       std::vector<std::uint8_t>(WINDOW_W * WINDOW_H * 3, 0)};
+        drivers::Image shown;
+        drivers::Image previous;
         // Drawn: two grabs a moment apart agree, and show more than the
         // black that a window not yet painted can read back as.
-        xsession::wait_until([&] {
+        drivers::wait_until([&] {
             Fl::wait(0.05);
             previous = shown;
             shown = client->grab(fl_xid(&empty), 0, 0, WINDOW_W, WINDOW_H);
@@ -143,19 +143,19 @@ class FastImageOnScreen : public ::testing::Test {
         return shown;
     }
 
-    static std::unique_ptr<xsession::Xvfb> server;
-    static std::unique_ptr<xsession::Client> client;
+    static std::unique_ptr<drivers::Xvfb> server;
+    static std::unique_ptr<drivers::Client> client;
     std::unique_ptr<Fl_Window> window;
     Fl_FastImage* image = nullptr;
 };
 
-std::unique_ptr<xsession::Xvfb> FastImageOnScreen::server;
-std::unique_ptr<xsession::Client> FastImageOnScreen::client;
+std::unique_ptr<drivers::Xvfb> FastImageOnScreen::server;
+std::unique_ptr<drivers::Client> FastImageOnScreen::client;
 
 TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRectangle) {
     // The whole window drawn: its background, and the new image black.
-    const xsession::Image before = painted(background(), IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
-    EXPECT_EQ(drawn_until([&](const xsession::Image& whole) { return whole == before; }), before);
+    const drivers::Image before = painted(background(), IMAGE_X, IMAGE_Y, IMAGE_W, IMAGE_H);
+    EXPECT_EQ(drawn_until([&](const drivers::Image& whole) { return whole == before; }), before);
 
     std::vector<std::uint8_t> red(IMAGE_W * IMAGE_H * BYTES);
     for (int i = 0; i < IMAGE_W * IMAGE_H; ++i) {
@@ -165,8 +165,8 @@ TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRec
     for (const std::vector<std::uint8_t>* fill : {&std::as_const(red), &pattern}) {
         std::copy(fill->begin(), fill->end(), image->pixels);
         image->redraw();
-        const xsession::Image expected = xsession::image_from_rgbx(fill->data(), IMAGE_W, IMAGE_H);
-        const xsession::Image after = shown_after_drawing(expected);
+        const drivers::Image expected = drivers::image_from_rgbx(fill->data(), IMAGE_W, IMAGE_H);
+        const drivers::Image after = shown_after_drawing(expected);
         EXPECT_EQ(inside(after), expected);
         EXPECT_EQ(outside(after), outside(before));
     }
@@ -178,8 +178,8 @@ TEST_F(FastImageOnScreen, NewImageIsBlackAndFilledBufferIsDrawnOverExactlyItsRec
 TEST_F(FastImageOnScreen, ResizedWidgetDrawsTheBufferAtItsOwnSize) {
     const std::vector<std::uint8_t> pattern = pattern_pixels();
     std::copy(pattern.begin(), pattern.end(), image->pixels);
-    const xsession::Image whole = xsession::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
-    const xsession::Image empty = background();
+    const drivers::Image whole = drivers::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
+    const drivers::Image empty = background();
 
     const struct {
         int x, y, w, h;
@@ -193,8 +193,8 @@ TEST_F(FastImageOnScreen, ResizedWidgetDrawsTheBufferAtItsOwnSize) {
         window->redraw();
         EXPECT_EQ(image->buffer_width(), IMAGE_W);
         EXPECT_EQ(image->buffer_height(), IMAGE_H);
-        const xsession::Image expected = painted(empty, g.x, g.y, g.w, g.h, &whole);
-        EXPECT_EQ(drawn_until([&](const xsession::Image& shown) { return shown == expected; }),
+        const drivers::Image expected = painted(empty, g.x, g.y, g.w, g.h, &whole);
+        EXPECT_EQ(drawn_until([&](const drivers::Image& shown) { return shown == expected; }),
                   expected);
     }
 }
@@ -205,28 +205,28 @@ TEST_F(FastImageOnScreen, GrownWidgetRedrawnAlonePaintsBeyondItsBuffer) {
     const std::vector<std::uint8_t> pattern = pattern_pixels();
     std::copy(pattern.begin(), pattern.end(), image->pixels);
     image->redraw();
-    const xsession::Image whole = xsession::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
-    const xsession::Image before = shown_after_drawing(whole);
+    const drivers::Image whole = drivers::image_from_rgbx(pattern.data(), IMAGE_W, IMAGE_H);
+    const drivers::Image before = shown_after_drawing(whole);
 
     image->resize(IMAGE_X, IMAGE_Y, IMAGE_W + 9, IMAGE_H + 6);
     image->redraw();
-    const xsession::Image expected =
+    const drivers::Image expected =
         painted(before, IMAGE_X, IMAGE_Y, IMAGE_W + 9, IMAGE_H + 6, &whole);
-    EXPECT_EQ(drawn_until([&](const xsession::Image& shown) { return shown == expected; }),
+    EXPECT_EQ(drawn_until([&](const drivers::Image& shown) { return shown == expected; }),
               expected);
 }
 
 // A widget whose buffer could not be allocated reads nothing and shows
 // black, however large it claims to be.
 TEST_F(FastImageOnScreen, WidgetWithoutABufferShowsBlack) {
-    const xsession::Image empty = background();
+    const drivers::Image empty = background();
     window.reset();
     make_window(1 << 30, 1 << 30);
     ASSERT_EQ(image->pixels, nullptr);
     EXPECT_EQ(image->buffer_width(), 0);
     EXPECT_EQ(image->buffer_height(), 0);
-    const xsession::Image expected = painted(empty, IMAGE_X, IMAGE_Y, WINDOW_W, WINDOW_H);
-    EXPECT_EQ(drawn_until([&](const xsession::Image& whole) { return whole == expected; }),
+    const drivers::Image expected = painted(empty, IMAGE_X, IMAGE_Y, WINDOW_W, WINDOW_H);
+    EXPECT_EQ(drawn_until([&](const drivers::Image& whole) { return whole == expected; }),
               expected);
 }
 

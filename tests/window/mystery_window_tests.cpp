@@ -14,11 +14,11 @@
 
 namespace {
 
-using xsession::expected_display;
+using drivers::expected_display;
 
 constexpr double B0 = CONTROLS.wavelength_b.initial;
 
-class MysteryWindow : public xsession::ProgramWindow {
+class MysteryWindow : public drivers::ProgramWindow {
   protected:
     std::vector<std::string> command() const override {
         std::vector<std::string> line = ProgramWindow::command();
@@ -27,11 +27,11 @@ class MysteryWindow : public xsession::ProgramWindow {
     }
 
     // The window's pixels but for the display, where the fringes are.
-    xsession::Image all_but_the_display() {
-        xsession::Image whole = client->grab(window, 0, 0, xsession::WINDOW_W, xsession::WINDOW_H);
-        for (int y = xsession::DISPLAY_Y; y < xsession::DISPLAY_Y + xsession::DISPLAY_SIZE; ++y) {
-            const auto row = whole.rgb.begin() + 3 * (y * whole.width + xsession::DISPLAY_X);
-            std::fill(row, row + 3 * xsession::DISPLAY_SIZE, std::uint8_t{0});
+    drivers::Image all_but_the_display() {
+        drivers::Image whole = client->grab(window, 0, 0, drivers::WINDOW_W, drivers::WINDOW_H);
+        for (int y = drivers::DISPLAY_Y; y < drivers::DISPLAY_Y + drivers::DISPLAY_SIZE; ++y) {
+            const auto row = whole.rgb.begin() + 3 * (y * whole.width + drivers::DISPLAY_X);
+            std::fill(row, row + 3 * drivers::DISPLAY_SIZE, std::uint8_t{0});
         }
         return whole;
     }
@@ -41,7 +41,7 @@ class MysteryWindow : public xsession::ProgramWindow {
 
 TEST_F(MysteryWindow, ShowsTheHiddenWavelengthsFringesButNotItsNumber) {
     EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
-    const xsession::Image at_start =
+    const drivers::Image at_start =
         settled([this] { return all_but_the_display(); }, std::chrono::milliseconds(500));
     // B takes the keys, with the focus that A, which takes none, leaves it.
     client->key("Right");
@@ -49,8 +49,8 @@ TEST_F(MysteryWindow, ShowsTheHiddenWavelengthsFringesButNotItsNumber) {
     client->key("Left");
     EXPECT_TRUE(display_shows(expected_display(632.8, B0, 0)));
     // The motor turns.
-    click(xsession::MOTOR_BUTTON);
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(632.8, B0, 0, 100), 1);
 
     // Another wavelength hidden: at its start the window looks the same but
@@ -58,8 +58,8 @@ TEST_F(MysteryWindow, ShowsTheHiddenWavelengthsFringesButNotItsNumber) {
     client->close_window(window);
     ASSERT_EQ(program->wait_exit(patience), std::optional<int>(0));
     mystery = "450.0";
-    program = std::make_unique<xsession::Process>(
-        command(), xsession::Process::Options{environment, false, -1});
+    program = std::make_unique<drivers::Process>(command(),
+                                                 drivers::Process::Options{environment, false, -1});
     window = client->wait_for_window(patience);
     ASSERT_NE(window, 0u);
     client->focus(window);
@@ -77,15 +77,15 @@ TEST(MysteryCommandLine, WhatCannotBeTakenStopsTheProgramWithOneLine) {
     const auto run = [](const std::vector<std::string>& arguments) {
         std::vector<std::string> line{MICHELSON_PROGRAM};
         line.insert(line.end(), arguments.begin(), arguments.end());
-        const xsession::WinePrefix prefix;
-        return xsession::run_command(xsession::WinePrefix::wine(line), prefix.environment());
+        const drivers::WinePrefix prefix;
+        return drivers::run_command(drivers::WinePrefix::wine(line), prefix.environment());
     };
 #else
     const auto run = [](const std::vector<std::string>& arguments) {
         std::vector<std::string> line{MICHELSON_PROGRAM};
         line.insert(line.end(), arguments.begin(), arguments.end());
         // No display at all: a program that got that far would fail there.
-        return xsession::run_command(line, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        return drivers::run_command(line, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     };
 #endif
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--misterio"},

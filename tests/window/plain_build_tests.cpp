@@ -9,12 +9,12 @@
 
 namespace {
 
-class PlainBuildOnAnFltkPrefix : public xsession::ProgramWindow {};
+class PlainBuildOnAnFltkPrefix : public drivers::ProgramWindow {};
 
 TEST_F(PlainBuildOnAnFltkPrefix, StartsWithTheSodiumDoublet) {
-    EXPECT_TRUE(display_shows(xsession::expected_display(CONTROLS.wavelength_a.initial,
-                                                         CONTROLS.wavelength_b.initial,
-                                                         CONTROLS.micrometer.initial)));
+    EXPECT_TRUE(display_shows(drivers::expected_display(CONTROLS.wavelength_a.initial,
+                                                        CONTROLS.wavelength_b.initial,
+                                                        CONTROLS.micrometer.initial)));
 }
 
 } // namespace

@@ -17,8 +17,8 @@
 
 namespace {
 
-using xsession::blocks;
-using xsession::Image;
+using drivers::blocks;
+using drivers::Image;
 
 // The start values.
 constexpr double A0 = CONTROLS.wavelength_a.initial;
@@ -34,22 +34,22 @@ std::set<std::uint32_t> colours(const Image& image) {
 }
 
 // A scaled window's parts, in device pixels.
-class Scaled : public xsession::ProgramWindow {
+class Scaled : public drivers::ProgramWindow {
   protected:
     // The toolkit's rectangle for the display: its corners scaled and
     // rounded down.
-    static xsession::Rect display_rect(double scale) {
-        const int x = static_cast<int>(std::floor(xsession::DISPLAY_X * scale));
-        const int y = static_cast<int>(std::floor(xsession::DISPLAY_Y * scale));
+    static drivers::Rect display_rect(double scale) {
+        const int x = static_cast<int>(std::floor(drivers::DISPLAY_X * scale));
+        const int y = static_cast<int>(std::floor(drivers::DISPLAY_Y * scale));
         const int right =
-            static_cast<int>(std::floor((xsession::DISPLAY_X + xsession::DISPLAY_SIZE) * scale));
+            static_cast<int>(std::floor((drivers::DISPLAY_X + drivers::DISPLAY_SIZE) * scale));
         const int bottom =
-            static_cast<int>(std::floor((xsession::DISPLAY_Y + xsession::DISPLAY_SIZE) * scale));
+            static_cast<int>(std::floor((drivers::DISPLAY_Y + drivers::DISPLAY_SIZE) * scale));
         return {x, y, right - x, bottom - y};
     }
 
     Image scaled_display(double scale) {
-        const xsession::Rect r = display_rect(scale);
+        const drivers::Rect r = display_rect(scale);
         return client->grab(window, r.x, r.y, r.w, r.h);
     }
 
@@ -63,7 +63,7 @@ class Scaled : public xsession::ProgramWindow {
     // settled: a slow program may still show `before` for a while after a
     // key.
     Image settled_after_change(double scale, const Image& before) {
-        xsession::wait_until([&] { return scaled_display(scale) != before; }, patience);
+        drivers::wait_until([&] { return scaled_display(scale) != before; }, patience);
         return settled_scaled_display(scale);
     }
 
@@ -74,11 +74,11 @@ class Scaled : public xsession::ProgramWindow {
     ::testing::AssertionResult has_size_at(double scale) {
         int width = 0;
         int height = 0;
-        const bool sized = xsession::wait_until(
+        const bool sized = drivers::wait_until(
             [&] {
                 client->size(window, width, height);
-                return width == scaled_size(xsession::WINDOW_W, scale) &&
-                       height == scaled_size(xsession::WINDOW_H, scale);
+                return width == scaled_size(drivers::WINDOW_W, scale) &&
+                       height == scaled_size(drivers::WINDOW_H, scale);
             },
             patience);
         if (sized) {
@@ -90,8 +90,8 @@ class Scaled : public xsession::ProgramWindow {
 
     // The display shows the model's image in exact blocks of `factor`.
     ::testing::AssertionResult shows_blocks(double nm_a, int factor) {
-        const Image expected = blocks(xsession::expected_display(nm_a, B0, 0), factor);
-        if (xsession::wait_until([&] { return scaled_display(factor) == expected; }, patience)) {
+        const Image expected = blocks(drivers::expected_display(nm_a, B0, 0), factor);
+        if (drivers::wait_until([&] { return scaled_display(factor) == expected; }, patience)) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "the display is not the model's image for " << nm_a
@@ -101,7 +101,7 @@ class Scaled : public xsession::ProgramWindow {
     // Smoothing blends neighbouring pixels into colours that the model's
     // image does not have; blocks of its pixels would have none.
     static int blended_colours(const Image& shown, double nm_a) {
-        const std::set<std::uint32_t> model = colours(xsession::expected_display(nm_a, B0, 0));
+        const std::set<std::uint32_t> model = colours(drivers::expected_display(nm_a, B0, 0));
         int blended = 0;
         for (const std::uint32_t colour : colours(shown)) {
             blended += model.count(colour) == 0 ? 1 : 0;
@@ -118,16 +118,16 @@ class ScaledWindow : public Scaled, public ::testing::WithParamInterface<int> {
 
     void before_start() override {
 #if MICHELSON_UNDER_WINE
-        const auto set = xsession::run_command(
-            xsession::WinePrefix::wine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
-                                        "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi()),
-                                        "/f"}),
+        const auto set = drivers::run_command(
+            drivers::WinePrefix::wine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                       "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi()),
+                                       "/f"}),
             environment);
         ASSERT_TRUE(set && set->status == 0) << "cannot set LogPixels";
         wine_prefix->end_session();
 #else
         // The server keeps it after this client leaves: it never resets.
-        xsession::Client(server->display_name())
+        drivers::Client(server->display_name())
             .set_root_property("RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(dpi()) + "\n");
 #endif
     }
@@ -141,7 +141,7 @@ using FractionalScale = ScaledWindow;
 TEST_P(WholeScale, DrawsEachImagePixelAsAnExactSquareBlock) {
     EXPECT_TRUE(has_size_at(scale()));
     const int factor = static_cast<int>(scale());
-    ASSERT_EQ(display_rect(scale()).w, xsession::DISPLAY_SIZE * factor);
+    ASSERT_EQ(display_rect(scale()).w, drivers::DISPLAY_SIZE * factor);
     EXPECT_TRUE(shows_blocks(A0, factor));
     client->key("Right");
     EXPECT_TRUE(shows_blocks(589.1, factor));
@@ -151,7 +151,7 @@ TEST_P(WholeScale, DrawsEachImagePixelAsAnExactSquareBlock) {
 // smooth rather than blocky, and a key and a motor step still change it.
 TEST_P(FractionalScale, DrawsTheImageSmoothAndFollowsKeysAndTheMotor) {
     EXPECT_TRUE(has_size_at(scale()));
-    const xsession::Rect r = display_rect(scale());
+    const drivers::Rect r = display_rect(scale());
     EXPECT_EQ(r.w, 300);
     EXPECT_EQ(r.h, 300);
     const Image start = settled_scaled_display(scale());
@@ -202,8 +202,8 @@ TEST_F(KeyboardZoom, CtrlPlusMinusAndZeroScaleTheWindowAndItsImage) {
             }
             return !shown.rgb.empty();
         };
-        xsession::wait_until([&] { return look() && box; }, std::chrono::seconds(3));
-        xsession::wait_until([&] { return look() && !box; }, patience);
+        drivers::wait_until([&] { return look() && box; }, std::chrono::seconds(3));
+        drivers::wait_until([&] { return look() && !box; }, patience);
         return shown;
     };
 
@@ -213,7 +213,7 @@ TEST_F(KeyboardZoom, CtrlPlusMinusAndZeroScaleTheWindowAndItsImage) {
 
     zoom("0", 1); // back to the display's scale
     ASSERT_TRUE(has_size_at(1));
-    EXPECT_TRUE(display_shows(xsession::expected_display(A0, B0, 0)));
+    EXPECT_TRUE(display_shows(drivers::expected_display(A0, B0, 0)));
 
     zoom("plus", 4); // 150 %
     ASSERT_TRUE(has_size_at(1.5));

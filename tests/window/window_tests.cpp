@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using xsession::expected_display;
+using drivers::expected_display;
 
 // The start values.
 constexpr double A0 = CONTROLS.wavelength_a.initial;
@@ -32,7 +32,7 @@ constexpr const char* TITLE_IN_WM_NAME = "Interfer\xC3\xB4metro de Michelson";
 constexpr const char* WM_CLASS = "michelson/Michelson";
 #endif
 
-class Michelson : public xsession::ProgramWindow {
+class Michelson : public drivers::ProgramWindow {
   protected:
     // Seconds between two instants, as a bound on the motor steps taken.
     static double seconds(std::chrono::steady_clock::time_point from,
@@ -65,20 +65,20 @@ TEST_F(Michelson, StartsWithTheSodiumDoubletInAFixedFramedWindow) {
 
     XWindowAttributes attributes;
     XGetWindowAttributes(client->display(), window, &attributes);
-    EXPECT_EQ(attributes.width, xsession::WINDOW_W);
-    EXPECT_EQ(attributes.height, xsession::WINDOW_H);
+    EXPECT_EQ(attributes.width, drivers::WINDOW_W);
+    EXPECT_EQ(attributes.height, drivers::WINDOW_H);
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(client->display(), window, &hints, &supplied), 0);
     ASSERT_EQ(hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
-    EXPECT_EQ(std::vector({hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
-              std::vector({xsession::WINDOW_W, xsession::WINDOW_H, xsession::WINDOW_W,
-                           xsession::WINDOW_H}));
+    EXPECT_EQ(
+        std::vector({hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
+        std::vector({drivers::WINDOW_W, drivers::WINDOW_H, drivers::WINDOW_W, drivers::WINDOW_H}));
 
     // The engraved frame: a 2-pixel groove around the display, with shades
     // darker and lighter than the window's background.
-    const xsession::Image frame = client->grab(window, 140, 139, 204, 204);
-    const xsession::Image background = client->grab(window, 5, 200, 1, 1);
+    const drivers::Image frame = client->grab(window, 140, 139, 204, 204);
+    const drivers::Image background = client->grab(window, 5, 200, 1, 1);
     int darker = 0;
     int lighter = 0;
     for (int row = 0; row < 204; ++row) {
@@ -127,16 +127,16 @@ TEST_F(Michelson, DraggingPastEitherEndStopsAtTheRangeEnds) {
         int to_x;
         double a, b, reading;
     } drags[] = {
-        {xsession::SLIDER_A_Y, far_left, 380, B0, 0},
-        {xsession::SLIDER_A_Y, far_right, 780, B0, 0},
-        {xsession::SLIDER_B_Y, far_left, 780, 380, 0},
-        {xsession::MICROMETER_Y, far_right, 780, 380, 7000},
-        {xsession::MICROMETER_Y, far_left, 780, 380, 0},
-        {xsession::SLIDER_B_Y, far_right, 780, 780, 0},
+        {drivers::SLIDER_A_Y, far_left, 380, B0, 0},
+        {drivers::SLIDER_A_Y, far_right, 780, B0, 0},
+        {drivers::SLIDER_B_Y, far_left, 780, 380, 0},
+        {drivers::MICROMETER_Y, far_right, 780, 380, 7000},
+        {drivers::MICROMETER_Y, far_left, 780, 380, 0},
+        {drivers::SLIDER_B_Y, far_right, 780, 780, 0},
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(::testing::Message() << d.a << " / " << d.b << " nm at " << d.reading);
-        const int from_x = d.to_x == far_left ? xsession::TRACK_RIGHT_X : xsession::TRACK_LEFT_X;
+        const int from_x = d.to_x == far_left ? drivers::TRACK_RIGHT_X : drivers::TRACK_LEFT_X;
         drag({from_x, d.track_y}, {d.to_x, root({0, d.track_y}).y});
         EXPECT_TRUE(display_shows(expected_display(d.a, d.b, d.reading)));
     }
@@ -144,12 +144,12 @@ TEST_F(Michelson, DraggingPastEitherEndStopsAtTheRangeEnds) {
 
 TEST_F(Michelson, ClicksThatChangeNoValueChangeNothing) {
     // Wavelength A to its right end, then a click on its knob there.
-    drag({xsession::TRACK_LEFT_X, xsession::SLIDER_A_Y}, {1023, root({0, xsession::SLIDER_A_Y}).y});
+    drag({drivers::TRACK_LEFT_X, drivers::SLIDER_A_Y}, {1023, root({0, drivers::SLIDER_A_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(780, B0, 0)));
-    const xsession::Image before = settled_display();
-    click({470, xsession::SLIDER_A_Y});
+    const drivers::Image before = settled_display();
+    click({470, drivers::SLIDER_A_Y});
     // A click on the display; the keyboard focus stays where it was.
-    click({xsession::DISPLAY_X + 100, xsession::DISPLAY_Y + 100});
+    click({drivers::DISPLAY_X + 100, drivers::DISPLAY_Y + 100});
     EXPECT_EQ(settled_display(), before);
     client->key("Left");
     EXPECT_TRUE(display_shows(expected_display(779.9, B0, 0)));
@@ -158,12 +158,12 @@ TEST_F(Michelson, ClicksThatChangeNoValueChangeNothing) {
 TEST_F(Michelson, MotorStepsTheReadingAndTakesOneLastStepAfterOff) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const auto on = std::chrono::steady_clock::now();
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
     // Off just as a step appears: the next tick is then most of a period
     // away, and it is the one step that a motor switched off still takes.
     const int shown_at_off = motor_step_appearing(A0, B0, 0, 5, 100);
     ASSERT_GE(shown_at_off, 5) << "the display shows no whole number of motor steps";
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
     const auto off = std::chrono::steady_clock::now();
 
     const int steps = motor_steps_shown(A0, B0, 0, 100);
@@ -177,7 +177,7 @@ TEST_F(Michelson, MotorStepsTheReadingAndTakesOneLastStepAfterOff) {
     EXPECT_GE(steps - shown_at_off, 1);
     EXPECT_LE(steps - shown_at_off, 2);
     // Stopped.
-    const xsession::Image stopped = display();
+    const drivers::Image stopped = display();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(display(), stopped);
 }
@@ -185,14 +185,14 @@ TEST_F(Michelson, MotorStepsTheReadingAndTakesOneLastStepAfterOff) {
 TEST_F(Michelson, QuickOffAndOnDoesNotSpeedTheMotorUp) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const auto on = std::chrono::steady_clock::now();
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
     for (int burst = 0; burst < 3; ++burst) {
         std::this_thread::sleep_for(400ms);
-        click(xsession::MOTOR_BUTTON);
-        click(xsession::MOTOR_BUTTON);
+        click(drivers::MOTOR_BUTTON);
+        click(drivers::MOTOR_BUTTON);
     }
     std::this_thread::sleep_for(400ms);
-    click(xsession::MOTOR_BUTTON);
+    click(drivers::MOTOR_BUTTON);
     const auto off = std::chrono::steady_clock::now();
 
     const int steps = motor_steps_shown(A0, B0, 0, 200);
@@ -213,26 +213,26 @@ TEST_F(Michelson, APressSlidOffTheMotorButtonSwitchesNothing) {
         client->key("Tab");
     }
     const auto button = [&] {
-        const xsession::Rect r = xsession::MOTOR_RECT;
+        const drivers::Rect r = drivers::MOTOR_RECT;
         return settled([&] { return client->grab(window, r.x, r.y, r.w, r.h); }, 300ms);
     };
     const auto changing = [&] {
-        const xsession::Image before = display();
-        return xsession::wait_until([&] { return display() != before; }, 1500ms);
+        const drivers::Image before = display();
+        return drivers::wait_until([&] { return display() != before; }, 1500ms);
     };
-    const xsession::Image off = button();
+    const drivers::Image off = button();
     client->key("space");
     ASSERT_TRUE(changing()) << "Space on Motor started nothing";
-    const xsession::Image on = button();
+    const drivers::Image on = button();
     ASSERT_TRUE(on != off) << "the button looks the same on and off";
 
-    const xsession::Point over = root(xsession::MOTOR_BUTTON);
-    const xsession::Point beside = root({xsession::MOTOR_BUTTON.x, xsession::DISPLAY_Y + 40});
+    const drivers::Point over = root(drivers::MOTOR_BUTTON);
+    const drivers::Point beside = root({drivers::MOTOR_BUTTON.x, drivers::DISPLAY_Y + 40});
     const auto press_and_hold = [&] {
         client->mouse_move(over.x, over.y);
         client->mouse_button(true);
         // Held across several of the motor's ticks, which go on meanwhile.
-        const xsession::Image pressed = display();
+        const drivers::Image pressed = display();
         std::this_thread::sleep_for(350ms);
         EXPECT_TRUE(display() != pressed) << "the motor stopped while the button was held";
     };
@@ -250,12 +250,12 @@ TEST_F(Michelson, APressSlidOffTheMotorButtonSwitchesNothing) {
     // period before the next: the motor is off, takes the one step already
     // scheduled, and stops.
     press_and_hold();
-    const xsession::Image held = display();
-    ASSERT_TRUE(xsession::wait_until([&] { return display() != held; }, 1500ms));
-    const xsession::Image at_release = display();
+    const drivers::Image held = display();
+    ASSERT_TRUE(drivers::wait_until([&] { return display() != held; }, 1500ms));
+    const drivers::Image at_release = display();
     client->mouse_button(false);
-    const xsession::Image stopped = settled_display();
-    const auto steps_in = [&](const xsession::Image& image) {
+    const drivers::Image stopped = settled_display();
+    const auto steps_in = [&](const drivers::Image& image) {
         for (int steps = 0; steps <= 1000; ++steps) {
             if (image == expected_display(A0, B0, expected::reading_after_steps(0, steps))) {
                 return steps;
@@ -272,13 +272,13 @@ TEST_F(Michelson, APressSlidOffTheMotorButtonSwitchesNothing) {
 }
 
 TEST_F(Michelson, MotorKeepsTurningPastTheEndOfTheScale) {
-    drag({xsession::TRACK_LEFT_X, xsession::MICROMETER_Y},
-         {1023, root({0, xsession::MICROMETER_Y}).y});
+    drag({drivers::TRACK_LEFT_X, drivers::MICROMETER_Y},
+         {1023, root({0, drivers::MICROMETER_Y}).y});
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 7000)));
-    const xsession::Image at_end = display();
-    click(xsession::MOTOR_BUTTON);
-    ASSERT_TRUE(xsession::wait_until([&] { return display() != at_end; }));
-    click(xsession::MOTOR_BUTTON);
+    const drivers::Image at_end = display();
+    click(drivers::MOTOR_BUTTON);
+    ASSERT_TRUE(drivers::wait_until([&] { return display() != at_end; }));
+    click(drivers::MOTOR_BUTTON);
     EXPECT_GE(motor_steps_shown(A0, B0, 7000, 100), 1);
 }
 

@@ -24,7 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using xsession::expected_display;
+using drivers::expected_display;
 
 constexpr double A0 = CONTROLS.wavelength_a.initial;
 constexpr double B0 = CONTROLS.wavelength_b.initial;
@@ -122,14 +122,14 @@ Reading parse(const std::string& output) {
     return ::testing::AssertionFailure() << "no answer through UI Automation";
 }
 
-class WineAccessibility : public xsession::ProgramWindow {
+class WineAccessibility : public drivers::ProgramWindow {
   protected:
     // Runs the client with these commands to its end.
     Reading read(const std::vector<std::string>& commands) {
         std::vector<std::string> arguments{MICHELSON_MSAA_READER};
         arguments.insert(arguments.end(), commands.begin(), commands.end());
-        const auto result = xsession::run_command(xsession::WinePrefix::wine(arguments),
-                                                  environment, std::chrono::minutes(2));
+        const auto result = drivers::run_command(drivers::WinePrefix::wine(arguments), environment,
+                                                 std::chrono::minutes(2));
         EXPECT_TRUE(result && result->status == 0)
             << "the MSAA client failed: " << (result ? result->output : "not run");
         return result ? parse(result->output) : Reading{};
@@ -210,8 +210,8 @@ TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
     EXPECT_EQ(on.nodes.at(MOTOR_ID).state & (STATE_CHECKED | STATE_PRESSED), STATE_CHECKED);
     EXPECT_EQ(on.nodes.at(MOTOR_ID).action, "Desligar");
     EXPECT_TRUE(automation_sees_the_motor(on.answers, true));
-    const xsession::Image running = display();
-    EXPECT_TRUE(xsession::wait_until([&] { return display() != running; }));
+    const drivers::Image running = display();
+    EXPECT_TRUE(drivers::wait_until([&] { return display() != running; }));
 
     const Reading off = read({"do", id(MOTOR_ID), "tree", "uia", id(MOTOR_ID)});
     EXPECT_EQ(off.nodes.at(MOTOR_ID).state & (STATE_CHECKED | STATE_PRESSED), 0);
@@ -301,9 +301,9 @@ TEST_F(WineAccessibility, AFocusAskedForWhileAnotherWindowHasTheKeyboardIsRefuse
 
     // The user comes back with a click on the window's image, which takes
     // no focus of its own.
-    click({xsession::DISPLAY_X + 100, xsession::DISPLAY_Y + 100});
+    click({drivers::DISPLAY_X + 100, drivers::DISPLAY_Y + 100});
     Reading back;
-    xsession::wait_until([&] {
+    drivers::wait_until([&] {
         return (back = read({"focus", id(MICROMETER_ID), "tree"})).focus == id(MICROMETER_ID);
     });
     EXPECT_EQ(back.answers, std::vector<std::string>({"focus-set 0x0"}));

@@ -18,7 +18,7 @@
 
 namespace {
 
-using xsession::WinePrefix;
+using drivers::WinePrefix;
 
 constexpr const char* INSTALLED_PROGRAM = "C:\\Program Files\\Michelson\\michelson.exe";
 constexpr const char* UNINSTALL_KEY =
@@ -35,7 +35,7 @@ std::string file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class InstalledFromTheMsi : public xsession::ProgramWindow {
+class InstalledFromTheMsi : public drivers::ProgramWindow {
   protected:
     void before_start() override { ASSERT_EQ(msiexec("/i"), 0) << "msiexec /i failed"; }
 
@@ -47,7 +47,7 @@ class InstalledFromTheMsi : public xsession::ProgramWindow {
     // Wine starts its desktop with the first program of a prefix, so this
     // too runs on the test's display.
     int msiexec(const char* action) const {
-        const auto result = xsession::run_command(
+        const auto result = drivers::run_command(
             WinePrefix::wine({"msiexec", action, MICHELSON_MSI, "/qn"}), environment);
         return result ? result->status : -1;
     }
@@ -56,7 +56,7 @@ class InstalledFromTheMsi : public xsession::ProgramWindow {
     // there.
     std::string registry(const char* key) const {
         const auto result =
-            xsession::run_command(WinePrefix::wine({"reg", "query", key, "/s"}), environment);
+            drivers::run_command(WinePrefix::wine({"reg", "query", key, "/s"}), environment);
         return result && result->status == 0 ? result->output : std::string();
     }
 
@@ -104,7 +104,7 @@ TEST_F(InstalledFromTheMsi, InstallsForEveryoneRunsAndUninstallsCleanly) {
     EXPECT_NE(products.find("\\michelson.ico"), std::string::npos) << products;
 
     // The installed program runs as the built one does.
-    EXPECT_TRUE(display_shows(xsession::expected_display(589.0, 589.6, 0)));
+    EXPECT_TRUE(display_shows(drivers::expected_display(589.0, 589.6, 0)));
     client->key("Escape");
     EXPECT_EQ(program->wait_exit(patience), std::optional<int>(0));
 

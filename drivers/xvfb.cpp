@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace xsession {
+namespace drivers {
 
 namespace {
 
@@ -59,4 +59,4 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() = default;
 
-} // namespace xsession
+} // namespace drivers

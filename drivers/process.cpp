@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace xsession {
+namespace drivers {
 
 namespace {
 
@@ -334,4 +334,4 @@ bool process_named(const std::string& name) {
         "comm", [&](int /*pid*/, const std::string& command) { return command == name + "\n"; });
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace xsession {
+namespace drivers {
 
 Image Image::crop(int x, int y, int crop_width, int crop_height) const {
     Image part{crop_width, crop_height, {}};
@@ -64,4 +64,4 @@ std::optional<Image> read_png(const std::string& path) {
     return image;
 }
 
-} // namespace xsession
+} // namespace drivers

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace xsession {
+namespace drivers {
 
 namespace {
 
@@ -276,4 +276,4 @@ void Client::send_protocol_message(Window window, Atom protocol) {
 
 void Client::sync() { XSync(display_, False); }
 
-} // namespace xsession
+} // namespace drivers

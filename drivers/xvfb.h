@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace xsession {
+namespace drivers {
 
 // A private Xvfb server with a 24-bit TrueColor screen, so that pixels read
 // back are exactly the bytes drawn. The server picks a free display number
@@ -24,4 +24,4 @@ class Xvfb {
     std::string name_;
 };
 
-} // namespace xsession
+} // namespace drivers

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 // Polls `condition` until it holds or `timeout` passes; returns whether it held.
 bool wait_until(const std::function<bool()>& condition,
@@ -110,4 +110,4 @@ bool process_named(const std::string& name);
 // cannot be made.
 std::string make_temporary_folder(const std::string& name);
 
-} // namespace xsession
+} // namespace drivers

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 // An RGB image, 3 bytes per pixel, rows top to bottom.
 struct Image {
@@ -32,4 +32,4 @@ bool write_png(const std::string& path, const Image& image);
 // Reads a PNG file as RGB; nullopt on failure.
 std::optional<Image> read_png(const std::string& path);
 
-} // namespace xsession
+} // namespace drivers

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 class Client {
   public:
@@ -62,4 +62,4 @@ class Client {
     Display* display_ = nullptr;
 };
 
-} // namespace xsession
+} // namespace drivers

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace xsession {
+namespace drivers {
 
 namespace {
 
@@ -383,4 +383,4 @@ void pump() {
 
 const std::vector<std::string>& unanswered_calls() { return unanswered; }
 
-} // namespace xsession
+} // namespace drivers

@@ -6,7 +6,7 @@
 
 #include "window_layout.h"
 
-namespace xsession {
+namespace drivers {
 
 struct Point {
     int x;
@@ -63,4 +63,4 @@ constexpr Rect TEXT_AREAS[] = {
     {LAYOUT.motor.x + 2, LAYOUT.motor.y + 2, LAYOUT.motor.w - 4, LAYOUT.motor.h - 4},
 };
 
-} // namespace xsession
+} // namespace drivers

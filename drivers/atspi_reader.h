@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace xsession {
+namespace drivers {
 
 // A private session bus listening at FOLDER/bus, which starts on request
 // the services of FOLDER/services only, never the machine's own: a request
@@ -144,4 +144,4 @@ void pump();
 // reason; empty while it answers every one.
 const std::vector<std::string>& unanswered_calls();
 
-} // namespace xsession
+} // namespace drivers
