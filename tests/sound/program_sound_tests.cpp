@@ -65,15 +65,18 @@ TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
     const std::vector<float> heard = sound::heard_part(recorded);
     ASSERT_GT(heard.size(), 48000u * 14) << "too little sound";
     const int fringes = sound::fringes_passing(A0, B0, 0, expected::reading_after_steps(0, steps));
-    const int swells = sound::pulses(sound::envelope(heard));
+    // Wine's own sound driver runs its buffer of a few milliseconds dry now
+    // and then on a busy machine, below the program's quarter of a second of
+    // buffers; the silence it leaves would count as extra swells. On Linux
+    // a gap is the program's, and fails the clicks' check below.
+    const int swells =
+        sound::pulses(sound::envelope(MICHELSON_UNDER_WINE ? sound::without_gaps(heard) : heard));
     RecordProperty("fringes", fringes);
     RecordProperty("swells", swells);
     EXPECT_NEAR(swells, fringes, 1);
     // No sample jumps much more than the tone, at its loudest, rises from
     // one sample to the next: a gap in the stream, or a step in its
-    // loudness, would. Wine's own sound driver runs its buffer of a few
-    // milliseconds dry now and then on a busy machine, below the program's
-    // quarter of a second of buffers, so there the gaps are Wine's.
+    // loudness, would. Under Wine the gaps are Wine's (above).
     if (MICHELSON_UNDER_WINE) {
         return;
     }

@@ -56,6 +56,31 @@ inline std::vector<float> heard_part(const std::vector<float>& samples) {
     return {first, last};
 }
 
+// The samples without the runs of silence, a millisecond or longer, that a
+// sound driver leaves where its buffer ran dry: a tone, even at its
+// quietest, is never exactly 0 for that long.
+inline std::vector<float> without_gaps(const std::vector<float>& samples) {
+    const auto shortest_gap = static_cast<std::size_t>(RATE / 1000);
+    std::vector<float> kept;
+    kept.reserve(samples.size());
+    std::size_t at = 0;
+    while (at < samples.size()) {
+        std::size_t end = at;
+        while (end < samples.size() && samples[end] == 0.0F) {
+            ++end;
+        }
+        if (end - at < shortest_gap) {
+            kept.insert(kept.end(), samples.begin() + static_cast<long>(at),
+                        samples.begin() + static_cast<long>(end));
+        }
+        if (end < samples.size()) {
+            kept.push_back(samples[end]);
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
 // Loudness every 10 ms: the root mean square of each stretch.
 inline std::vector<double> envelope(const std::vector<float>& samples) {
     const auto window = static_cast<std::size_t>(RATE / 100);

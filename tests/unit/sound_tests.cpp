@@ -51,8 +51,21 @@ TEST(FringeSound, SwellsOncePerFringeWhileTheMotorTurns) {
     const int expected = fringes_passing(A0, B0, 0, ticks * STEP);
     ASSERT_GE(expected, 39);
     ASSERT_LE(expected, 41);
-    const int heard = pulses(envelope(motor_sound(A0, B0, 0, ticks)));
+    const std::vector<float> played = motor_sound(A0, B0, 0, ticks);
+    const int heard = pulses(envelope(played));
     EXPECT_NEAR(heard, expected, 1);
+
+    // The same sound with the silences of 5 to 30 ms that a sound driver
+    // leaves where its buffer runs dry, as Wine's does on a busy machine:
+    // taken out again, it is the sound as played.
+    std::vector<float> recorded = played;
+    std::mt19937 random(7);
+    for (int gap = 0; gap < 30; ++gap) {
+        const auto at = static_cast<long>(random() % recorded.size());
+        const std::size_t samples = 240 + random() % 1200; // 5 to 30 ms at 48 kHz
+        recorded.insert(recorded.begin() + at, samples, 0.0F);
+    }
+    EXPECT_EQ(sound::without_gaps(recorded), played);
 }
 
 TEST(FringeSound, FadesWhereTheSodiumFringesVanish) {
