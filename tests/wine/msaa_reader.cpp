@@ -9,7 +9,10 @@
 //   focus ID          gives child ID the focus (accSelect)
 //   away              a window of the reader's own takes the foreground,
 //                     as another program would, until the reader ends
-//   listen SECONDS    the window's focus, value and state events meanwhile
+//   listen READY STOP the window's focus, value, state and description
+//                     events, from when it makes the file READY until the
+//                     file STOP is there (two minutes at most), so that a
+//                     slow machine's test waits for it at both ends
 //   late ID           child ID's name, late-bound through IDispatch, as
 //                     JAWS scripts and AutoHotkey's Acc library ask for it
 //   uia ID            child ID through UI Automation's proxy of MSAA, as
@@ -209,7 +212,7 @@ void CALLBACK on_event(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*hwnd*/, LONG 
     }
 }
 
-void listen(HWND window, double seconds) {
+void listen(HWND window, const std::wstring& ready, const std::wstring& stop) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     const HWINEVENTHOOK hook =
@@ -217,8 +220,13 @@ void listen(HWND window, double seconds) {
                         WINEVENT_OUTOFCONTEXT);
     std::printf("listening %s\n", hook != nullptr ? "yes" : "no");
     std::fflush(stdout);
-    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds * 1000);
-    while (GetTickCount() < end) {
+    const HANDLE made = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+        CloseHandle(made);
+    }
+    const DWORD end = GetTickCount() + 120000;
+    while (GetTickCount() < end && GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
@@ -297,8 +305,9 @@ int wmain(int argc, wchar_t** argv) {
             print_late_bound_name(client, id());
         } else if (command == L"uia") {
             print_through_ui_automation(client, id());
-        } else if (command == L"listen" && i + 1 < argc) {
-            listen(window, std::wcstod(argv[++i], nullptr));
+        } else if (command == L"listen" && i + 2 < argc) {
+            const std::wstring ready = argv[++i];
+            listen(window, ready, argv[++i]);
         } else {
             std::printf("unknown command\n");
             return 4;

@@ -10,8 +10,12 @@
 #include "expected_tree.h"
 #include "fringe_description.h"
 #include "program_window.h"
+#include "wine_prefix.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <future>
 #include <map>
 #include <sstream>
@@ -224,15 +228,35 @@ TEST_F(WineAccessibility, TheMotorsDefaultActionSwitchesItAndItsStateSaysSo) {
 
 TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
-    auto listening = std::async(std::launch::async, [&] { return read({"listen", "8"}); });
-    std::this_thread::sleep_for(3s); // the client's start under Wine
-    client->key("Tab");
-    client->key("Tab");
-    client->key("Right");
-    read({"do", id(MOTOR_ID)});
-    std::this_thread::sleep_for(3s);
-    read({"do", id(MOTOR_ID)});
+    // The listener says when it listens, and listens until told to stop:
+    // a client's start under Wine takes seconds, more on a loaded machine.
+    const drivers::TemporaryFolder signals("msaa-listen");
+    const std::string ready = signals.path() + "/ready";
+    const std::string stop = signals.path() + "/stop";
+    auto listening = std::async(std::launch::async, [&] {
+        // Wine's drive Z: is the machine's root.
+        return read({"listen", "Z:" + ready, "Z:" + stop});
+    });
+    const auto exists = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+    const bool heard_ready = drivers::wait_until([&] { return exists(ready); }, 60s);
+    // At least three seconds; more where starting a client under Wine is slow.
+    double motor_seconds = 0;
+    if (heard_ready) {
+        client->key("Tab");
+        client->key("Tab");
+        client->key("Right");
+        const auto motor_from = std::chrono::steady_clock::now();
+        read({"do", id(MOTOR_ID)});
+        std::this_thread::sleep_for(3s);
+        read({"do", id(MOTOR_ID)});
+        motor_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - motor_from).count();
+        // The image settles once the motor has stopped.
+        std::this_thread::sleep_for(3s);
+    }
+    std::ofstream(stop).put('\n');
     const Reading heard = listening.get();
+    ASSERT_TRUE(heard_ready) << "the listener never listened";
     const auto count = [&](const std::string& event) {
         return std::count(heard.answers.begin(), heard.answers.end(), event);
     };
@@ -240,13 +264,19 @@ TEST_F(WineAccessibility, FocusValueAndStateChangesAreTold) {
     EXPECT_EQ(count("event focus " + id(B_ID)), 1);
     EXPECT_EQ(count("event focus " + id(MICROMETER_ID)), 1);
     EXPECT_GE(count("event state " + id(MOTOR_ID)), 2);
-    // Right on the micrometer, then about three seconds of motor: a value
+    // Right on the micrometer, then the motor for a few seconds: a value
     // event a second, not ten.
     EXPECT_GE(count("event value " + id(MICROMETER_ID)), 2);
-    EXPECT_LE(count("event value " + id(MICROMETER_ID)), 7);
+    EXPECT_LE(count("event value " + id(MICROMETER_ID)), motor_seconds + 3)
+        << "the motor ran for " << motor_seconds << " s";
     // The image's description, once the image has settled after Right and
-    // after the motor, and not on its steps.
-    EXPECT_GE(count("event description " + id(IMAGE_ID)), 1);
+    // after the motor, and not on its steps; told where it has changed,
+    // which depends on where the motor stopped.
+    const std::string at_start =
+        description_text(describe_fringes({A0, B0, 0}, CONTROLS.image_side));
+    const std::string at_end = read({"tree"}).nodes.at(IMAGE_ID).description;
+    EXPECT_GE(count("event description " + id(IMAGE_ID)), at_end != at_start ? 1 : 0)
+        << "at the end: " << at_end;
     EXPECT_LE(count("event description " + id(IMAGE_ID)), 2);
 }
 
