@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -63,10 +64,16 @@ unsigned char* allocate_pixels(int w, int h) {
     if (w <= 0 || h <= 0) {
         return nullptr;
     }
-    // Sized in size_t: w * 4 * h overflows an int long before memory runs out.
-    const std::size_t bytes =
-        static_cast<std::size_t>(w) * Fl_FastImage::BYTES_PER_PIXEL * static_cast<std::size_t>(h);
-    return static_cast<unsigned char*>(std::calloc(1, bytes));
+    // Sized in size_t, and refused where even that overflows: a 32-bit
+    // size_t wraps at 4 GiB, and a product that wrapped to a small number
+    // would allocate a buffer far smaller than its sizes say.
+    const auto width = static_cast<std::size_t>(w);
+    const auto height = static_cast<std::size_t>(h);
+    constexpr auto bytes_per_pixel = static_cast<std::size_t>(Fl_FastImage::BYTES_PER_PIXEL);
+    if (width > SIZE_MAX / bytes_per_pixel / height) {
+        return nullptr;
+    }
+    return static_cast<unsigned char*>(std::calloc(width * height, bytes_per_pixel));
 }
 
 } // namespace
