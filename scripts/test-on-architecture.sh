@@ -75,7 +75,8 @@ case $architecture in
 esac
 in_fresh_root "${personality[@]}" sh -c 'cd /work/michelson && HOME=/nonexistent DEB_BUILD_OPTIONS=parallel=2 \
     dpkg-buildpackage --no-sign --build=binary' >"$root/build.log" 2>&1 || {
-    grep -E '^[0-9]+% tests passed|Failed|\*\*\*|error' "$root/build.log" | tail -n 40
+    # The failed tests, and errors, without the compiler lines' -Werror=.
+    grep -E '^[0-9]+% tests passed|\*\*\*|\(Failed\)|(^| )error:' "$root/build.log" | tail -n 40
     echo "error: the build or its tests failed on $architecture; the log: $root/build.log" \
         "(kept with MICHELSON_KEEP_ROOT=1)" >&2
     exit 1
