@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -72,23 +73,19 @@ std::optional<double> mystery_from_code(const std::string& code) {
     }
     std::int64_t digits[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
-        const char c = code[i];
-        if (c >= '0' && c <= '9') {
-            digits[i] = c - '0';
-        } else if (c >= 'a' && c <= 'z') {
-            digits[i] = c - 'a' + 10;
-        } else {
+        const char* const digit = code[i] != '\0' ? std::strchr(DIGITS, code[i]) : nullptr;
+        if (digit == nullptr) {
             return std::nullopt;
         }
+        digits[i] = digit - DIGITS;
     }
     const std::int64_t mixed = (digits[0] * 36 + digits[1]) * 36 + digits[2];
     const std::int64_t number = ((mixed - OFFSET) % SPAN + SPAN) % SPAN * UNMIX % SPAN;
-    const double wavelength = static_cast<double>(number) / 10;
-    if (digits[3] != check_digit(number) || wavelength < SOURCE.minimum ||
-        wavelength > SOURCE.maximum) {
+    if (digits[3] != check_digit(number)) {
         return std::nullopt;
     }
-    return wavelength;
+    // A's range, as a wavelength in clear is held to it.
+    return mystery_wavelength(static_cast<double>(number) / 10);
 }
 
 namespace {
