@@ -53,8 +53,8 @@ extern "C" {
 
 // The table of controls as JSON text, for the page and its build.
 const char* michelson_controls() {
-    static const std::string text = controls_json(CONTROLS);
-    return text.c_str();
+    static const std::string json = controls_json(CONTROLS);
+    return json.c_str();
 }
 
 // Renders the image for the settings and returns its address in the
