@@ -1,5 +1,6 @@
 #include "accessible_window.h"
 
+#include "accessibility.h"
 #include "controls.h"
 #include "fringe_description.h"
 #include "window_layout.h"

@@ -1,5 +1,7 @@
 #include "value_throttle.h"
 
+#include <chrono>
+
 double ValueThrottle::wait(Clock::time_point now) const {
     if (pending_) {
         return -1;

@@ -1,5 +1,7 @@
 #include "Fl_Stand_In_Slider.h"
 
+#include <FL/Fl_Value_Slider.H>
+
 #include <cstring>
 
 int Fl_Stand_In_Slider::format(char* buffer) {

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "controls.h"
+#include "fringe_model.h"
 #include "sound_output.h"
 
 #include <FL/Enumerations.H>

@@ -19,6 +19,10 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Widget.H>
 
+#include <cstddef>
+
+// The toolkit's callback type fixes the parameter's type.
+// cppcheck-suppress constParameterCallback
 void slider_cb(Fl_Widget* widget, void* /*data*/) {
     update_fringes();
     announce_value_change(widget, ChangedBy::User);

@@ -1,5 +1,9 @@
 #include "widgets.h"
 
+#include "controls.h"
+
+#include <cstddef>
+
 namespace {
 
 constexpr std::size_t place_of(const SliderControl& slider) {

@@ -11,8 +11,8 @@
 #include <pulse/def.h>
 #include <pulse/sample.h>
 #include <pulse/simple.h>
-#include <pulse/stream.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 

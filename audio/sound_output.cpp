@@ -1,8 +1,12 @@
 #include "sound_output.h"
 
 #include "controls.h"
+#include "fringe_model.h"
 #include "fringe_sound.h"
 
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {

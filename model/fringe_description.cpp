@@ -1,9 +1,11 @@
 #include "fringe_description.h"
 
+#include "fringe_model.h"
 #include "wavelength_colour.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <string>
 #include <utility>

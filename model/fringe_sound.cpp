@@ -1,7 +1,10 @@
 #include "fringe_sound.h"
 
+#include "fringe_model.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
