@@ -426,10 +426,15 @@ class WithOrca : public Accessibility {
         }
         orca = std::make_unique<drivers::OrcaReader>(environment);
         ASSERT_TRUE(orca->started()) << "Orca did not start";
+        ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
         // Orca finds the window that the user comes to: it had the keyboard
-        // before Orca started, so it is given it again.
+        // before Orca started, so it is given it again, once Orca listens,
+        // and after Orca has seen it lose the keyboard (Orca 48 drops a
+        // loss that a return follows at once).
         client->focus(DefaultRootWindow(client->display()));
+        ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
         client->focus(window);
+        ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
         ASSERT_TRUE(says("Comprimento de onda A (nm) horizontal slider 589.0 nm"));
     }
 
@@ -486,8 +491,13 @@ TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
         const std::vector<std::string> all = said();
         return std::count(all.begin(), all.end(), utterance);
     };
-    // The keys are told with the window, as it comes to the front.
-    EXPECT_EQ(times_said(keys_hint(CONTROLS.listening)), 1);
+    // The keys are told with the window, as it comes to the front. Orca 48
+    // speaks no window's description as it becomes active (it takes the
+    // window for its own prior focus); the window's description is still
+    // the hint, as the tree's test checks.
+    if (drivers::OrcaReader::major_version() < 48) {
+        EXPECT_EQ(times_said(keys_hint(CONTROLS.listening)), 1);
+    }
     client->key("d");
     EXPECT_TRUE(says(text));
     client->key("d");

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,19 @@ std::string OrcaReader::cannot_run() {
         return "an Orca of this user runs already";
     }
     return {};
+}
+
+int OrcaReader::major_version() {
+    // "43.1" (Orca 43), "Orca version 48.1, AT-SPI2 version: 2.56.2" (48).
+    const auto result = run_command({"/usr/bin/orca", "--version"});
+    if (!result || result->status != 0) {
+        return 0;
+    }
+    const std::string& text = result->output;
+    const auto digit = std::find_if(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    return digit == text.end() ? 0 : std::atoi(&*digit);
 }
 
 OrcaReader::OrcaReader(const Environment& environment) {
@@ -80,6 +95,24 @@ bool OrcaReader::quiet(std::chrono::milliseconds quiet, std::chrono::millisecond
         limit, std::chrono::milliseconds(50));
     heard_ = count;
     return quietened;
+}
+
+bool OrcaReader::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    std::ifstream file(log_, std::ios::ate);
+    std::streamoff size = -1;
+    auto since = std::chrono::steady_clock::now();
+    return wait_until(
+        [&] {
+            file.clear();
+            file.seekg(0, std::ios::end);
+            const std::streamoff now = file.tellg();
+            if (now != size) {
+                size = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        },
+        limit, std::chrono::milliseconds(50));
 }
 
 ::testing::AssertionResult OrcaReader::says(const std::string& text,

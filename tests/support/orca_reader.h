@@ -26,6 +26,9 @@ class OrcaReader {
     // runs, beside which it would not start. Empty when it can, otherwise
     // why not.
     static std::string cannot_run();
+    // The installed Orca's major version (43 on Debian 12, 48 on Debian 13),
+    // 0 where it cannot be told.
+    static int major_version();
     // Starts Orca on the buses and display of `environment`, in English,
     // whose phrases the tests know, with its settings in a folder of its own,
     // and waits until it says it is on.
@@ -45,6 +48,11 @@ class OrcaReader {
     // what it said until then counts as heard.
     bool quiet(std::chrono::milliseconds quiet,
                std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Waits until Orca has done nothing for `quiet`, its log unchanged, at
+    // most `limit`: at start, Orca 48 reads the window it finds before it
+    // listens for events.
+    bool settle(std::chrono::milliseconds quiet,
+                std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Where what it said stays after a failed test.
     void keep_log() { keep_ = true; }
     [[nodiscard]] const std::string& log() const { return log_; }

@@ -160,6 +160,9 @@ TEST_P(PageWithOrca, TheFirstTabSaysTheLabelValuesHaveUnitsAndDSpeaksOncePerPres
     });
     ASSERT_NE(slider, tabbed.end());
     EXPECT_NE(slider->find("slider 589.0 nm"), std::string::npos) << *slider;
+    // Orca 48 then leaves browse mode for focus mode, which takes the arrow
+    // keys away from its own commands; the student presses on after that.
+    ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
     client->key("Right");
     EXPECT_TRUE(orca->says("589.1 nm"));
     const std::string text = description_text(describe_fringes({589.1, 589.6, 0}, 200));
