@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -229,8 +227,7 @@ std::optional<int> Process::wait_exit(std::chrono::milliseconds timeout) {
 }
 
 double Process::cpu_seconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = read_proc_file("/proc/" + std::to_string(pid_) + "/stat");
     // Fields after the parenthesised command name; utime and stime are the
     // 14th and 15th of the line.
     const auto after_name = text.rfind(')');
@@ -298,10 +295,7 @@ bool any_process(const char* file, const std::function<bool(int, const std::stri
         if (pid <= 0 || pid == getpid()) {
             continue;
         }
-        std::ifstream in("/proc/" + std::string(entry->d_name) + "/" + file);
-        const std::string contents((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-        if (visit(pid, contents)) {
+        if (visit(pid, read_proc_file("/proc/" + std::string(entry->d_name) + "/" + file))) {
             found = true;
             break;
         }
@@ -319,6 +313,23 @@ void end_processes_naming(const std::string& text) {
         }
         return false;
     });
+}
+
+// With read(2) rather than a stream: a process that ends between two reads
+// fails the second with ESRCH, which the C++ library of GCC 13 and later
+// throws from a stream's buffer.
+std::string read_proc_file(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
 }
 
 std::string make_temporary_folder(const std::string& name) {

@@ -105,6 +105,10 @@ void end_processes_naming(const std::string& text);
 // Whether a process of this name (its command, as ps shows it) runs.
 bool process_named(const std::string& name);
 
+// The contents of a file of /proc, as far as they could be read: a process
+// that ends while it is read leaves a shorter text, or none, and no error.
+std::string read_proc_file(const std::string& path);
+
 // A new folder of the caller's own, michelson-NAME-XXXXXX in TMPDIR (as
 // every program takes it; /tmp where it is unset), mode 0700; empty where it
 // cannot be made.

@@ -9,9 +9,9 @@
 
 #include "atspi_reader.h"
 #include "controls.h"
+#include "process.h"
 #include "sway.h"
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +44,8 @@ class WaylandAccessibility : public ::testing::TestWithParam<Build> {
 };
 
 bool maps_library(int pid, const std::string& library) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find(library) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return drivers::read_proc_file("/proc/" + std::to_string(pid) + "/maps").find(library) !=
+           std::string::npos;
 }
 
 TEST_P(WaylandAccessibility, TheBusHasTheWindowItsControlsAndNotAnEmptyTree) {
