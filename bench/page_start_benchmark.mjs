@@ -1,7 +1,9 @@
 // The page's cold start in Chromium with its CPU slowed four times, as on a
 // low-end Chromebook: from navigation to the exact first image on the
-// canvas, beside a bare page that only fills and draws a canvas of the same
-// size, alternated in one run so that both see the same machine. For the
+// canvas, to the page ready for keys and to the first paint, beside a bare
+// page that only fills and draws a canvas of the same size, alternated in
+// one run so that both see the same machine; and the page's own document
+// without its scripts, whose first paint is the cost of its text. For the
 // page, where the time goes: the parse of the document, the WebAssembly's
 // compilation (which starts once it is decoded) and instantiation, the first
 // image, and what comes after it until the page is ready; and the first
@@ -12,7 +14,7 @@
 // rounds. The machine's load moves every time a great deal, so each round
 // gives its ratios to the bare page started beside it, and their medians
 // are what counts.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -46,6 +48,14 @@ context.putImageData(image, 0, 0);
 document.documentElement.dataset.ready = 'true';
 </script></body></html>
 `);
+
+// The page's own document, its styles and controls, with none of its
+// scripts: what laying out and painting the page costs by itself, which
+// the bare page, with no text, does not pay.
+const documentOnly = join(folder, 'document-only.html');
+writeFileSync(documentOnly, readFileSync(pageArgument, 'utf8')
+  .replace(/<script\b[^>]*>[^]*?<\/script>/g, '')
+  .replace('</body>', '<script>document.documentElement.dataset.ready = \'true\';</script></body>'));
 
 // Set before the page's own script runs: the times, from navigation, at
 // which each stage ends.
@@ -103,9 +113,17 @@ async function start(url) {
   // scripts in the page meanwhile, on the same slowed thread.
   await page.goto(url, { waitUntil: 'load' });
   await page.evaluate(() => window.startReady);
-  const marks = await page.evaluate(() => ({
+  const marks = await page.evaluate(async () => ({
     ...window.startMarks,
-    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+    // The first frame that shows content, whenever it comes.
+    paint: await new Promise((resolve) => {
+      new PerformanceObserver((list) => {
+        const entry = list.getEntriesByName('first-contentful-paint')[0];
+        if (entry) {
+          resolve(entry.startTime);
+        }
+      }).observe({ type: 'paint', buffered: true });
+    }),
   }));
   await context.close();
   return marks;
@@ -117,13 +135,18 @@ const bareUrl = pathToFileURL(bare).href;
 await start(urlOf(pageArgument)); // the browser's own first start, outside the figures
 const pages = [];
 const bares = [];
+const documents = [];
 const variants = others.map(() => []);
 for (let round = 0; round < rounds; ++round) {
   const bareMarks = await start(bareUrl);
+  const documentMarks = await start(pathToFileURL(documentOnly).href);
   bares.push(bareMarks);
-  pages.push({ ...(await start(urlOf(pageArgument))), bare: bareMarks.ready });
+  documents.push(documentMarks);
+  const bare = { bareDrawn: bareMarks.drawn, bareReady: bareMarks.ready,
+                 barePaint: bareMarks.paint, documentPaint: documentMarks.paint };
+  pages.push({ ...(await start(urlOf(pageArgument))), ...bare });
   for (const [i, other] of others.entries()) {
-    variants[i].push({ ...(await start(urlOf(other))), bare: bareMarks.ready });
+    variants[i].push({ ...(await start(urlOf(other))), ...bare });
   }
 }
 await browser.close();
@@ -131,7 +154,11 @@ rmSync(folder, { recursive: true, force: true });
 
 const ms = (value) => (value === undefined ? '    -' : `${value.toFixed(0).padStart(5)} ms`);
 console.log(`rounds: ${rounds}, CPU slowed ${THROTTLE} times`);
+console.log(`bare page, image drawn:       ${ms(median(bares.map((m) => m.drawn)))}`);
 console.log(`bare page ready:              ${ms(median(bares.map((m) => m.ready)))}`);
+console.log(`bare page, first paint:       ${ms(median(bares.map((m) => m.paint)))}`);
+console.log(`the page's document without its scripts, first paint: ${
+  ms(median(documents.map((m) => m.paint)))}`);
 for (const [file, runs] of [[pageArgument, pages], ...others.map((o, i) => [o, variants[i]])]) {
   const stage = (name) => median(runs.map((m) => m[name]).filter((v) => v !== undefined));
   console.log(`${file}, median time from navigation at which each stage ends:`);
@@ -142,6 +169,11 @@ for (const [file, runs] of [[pageArgument, pages], ...others.map((o, i) => [o, v
                               ['ready', 'ready'], ['paint', 'first paint']]) {
     console.log(`  ${what.padEnd(28)}${ms(stage(name))}`);
   }
-  console.log(`  ready / bare page ready, median of the rounds' ratios: ${
-    median(runs.map((m) => m.ready / m.bare)).toFixed(2)}`);
+  const ratio = (name, bareName) => median(runs.map((m) => m[name] / m[bareName])).toFixed(2);
+  console.log('  medians of the rounds\' ratios to the bare page:');
+  console.log(`    the exact first image         ${ratio('drawn', 'bareDrawn')}`);
+  console.log(`    ready for keys                ${ratio('ready', 'bareReady')}`);
+  console.log(`    the first paint               ${ratio('paint', 'barePaint')}`);
+  console.log(`  the first paint, to the document's without its scripts: ${
+    ratio('paint', 'documentPaint')}`);
 }
