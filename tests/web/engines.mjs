@@ -14,8 +14,7 @@
 // tree) and cdp (Chromium's own protocol).
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { requireDependency, startXvfb } from './support.mjs';
+import { freePort, requireDependency, startXvfb } from './support.mjs';
 
 // The canvas's bytes as the page reads them back, base64 to keep it short.
 // They are copied to a canvas of the test's own, made for reading, so that
@@ -167,17 +166,6 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
 const WEBDRIVER_KEYS = { ArrowLeft: '\uE012', ArrowRight: '\uE014', ArrowUp: '\uE013',
                          ArrowDown: '\uE015', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
                          Home: '\uE011', Tab: '\uE004', Space: '\uE00D', Shift: '\uE008' };
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 function findMiniBrowser() {
   for (const lib of ['/usr/lib', ...readdirSync('/usr/lib').filter((d) => d.includes('-linux-'))

@@ -10,14 +10,13 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync,
          writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launch } from './engines.mjs';
-import { DEFAULTS, activated, assertImage, controlled, hasWorkers, paths, sleep, waitFor,
-         workerState } from './support.mjs';
+import { DEFAULTS, activated, assertImage, controlled, freePort, hasWorkers, paths, sleep,
+         waitFor, workerState } from './support.mjs';
 
 const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const source = resolve(fileURLToPath(import.meta.url), '../../..');
@@ -33,17 +32,6 @@ function documented(server) {
                                      '([\\s\\S]*?)\\n```'));
   assert.ok(found, `docs/web-app.md gives no settings for ${server}`);
   return found[1];
-}
-
-function freePort() {
-  return new Promise((done, failed) => {
-    const server = createServer();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 // Everything in `dir` readable by all: a server run as root hands its
