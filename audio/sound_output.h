@@ -41,7 +41,8 @@ class SoundOutput {
     SoundOutput& operator=(const SoundOutput&) = delete;
 
     // Starts the tones of these settings: the stream opens on the sound
-    // thread, and state() tells when it plays, or that it could not.
+    // thread, and state() tells when it plays, or that it could not. Sound
+    // that is still fading out after stop() comes back instead.
     void start(const FringeSettings& settings);
     // New settings for the tones, while they play.
     void follow(const FringeSettings& settings);
@@ -52,12 +53,16 @@ class SoundOutput {
     static constexpr int SAMPLE_RATE = 48000;
 
   private:
-    // The thread keeps its own copy of the settings it starts with.
-    void play(const FringeSettings& settings);
+    // The sound thread: opens the stream, then renders until the tones have
+    // faded out after stop().
+    void play();
 
-    std::mutex mutex_; // guards sound_ and stopping_
+    std::mutex mutex_; // guards sound_, stopping_ and rendering_
     std::unique_ptr<FringeSound> sound_;
     bool stopping_ = false;
+    // The sound thread still renders samples: it takes a new start as it
+    // goes, where a thread that has left its loop would not.
+    bool rendering_ = false;
     std::atomic<State> state_{State::Off};
     std::thread thread_;
 };

@@ -13,6 +13,7 @@
 #include "sound_server.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -84,6 +85,25 @@ TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
         2 * sound::PI * semitone_hz(pitch_semitone(A0)) / sound::RATE * FringeSound::GAIN;
     RecordProperty("largest_jump", std::to_string(sound::largest_jump(heard)));
     EXPECT_LE(sound::largest_jump(heard), 1.5 * steepest);
+}
+
+// S twice in a row, as a student checks that the sound went off: the second
+// press comes while the tones are still fading out, and they come back.
+TEST_F(ProgramSound, SwitchedOffAndAtOnceOnAgainItPlaysOn) {
+    std::this_thread::sleep_for(1s);
+    client->key("s");
+    std::this_thread::sleep_for(1500ms);
+    client->key("s");
+    client->key("s");
+    std::this_thread::sleep_for(2s);
+    const std::vector<float> recorded = speakers->stop_recording();
+    ASSERT_GT(recorded.size(), 48000u * 2);
+    // The last second holds the tone, at the start's bright centre close to
+    // its full loudness.
+    const auto last_second = recorded.end() - 48000;
+    const float loudest = std::abs(*std::max_element(
+        last_second, recorded.end(), [](float x, float y) { return std::abs(x) < std::abs(y); }));
+    EXPECT_GT(loudest, FringeSound::GAIN / 2) << "silent after S, S";
 }
 
 } // namespace
