@@ -6,6 +6,8 @@
 const sound = {
   context: null,
   on: false,
+  // Counts the switches on: only the latest one's start is told.
+  starts: 0,
   // The tones sounding, by semitone: { oscillator, gain }.
   voices: new Map(),
 };
@@ -82,16 +84,18 @@ function switchSound() {
   }
   sound.context ??= new AudioContext();
   sound.on = true;
+  const start = ++sound.starts;
+  const latest = () => sound.on && start === sound.starts;
   listening.soundButton.setAttribute('aria-pressed', 'true');
   const started = sound.context.resume();
   const late = new Promise((resolve, reject) => window.setTimeout(reject, SOUND_START_MS));
   Promise.race([started, late]).then(() => {
-    if (sound.on) {
+    if (latest()) {
       soundFollows();
       announce(texts.sound_on);
     }
   }, () => {
-    if (sound.on) {
+    if (latest()) {
       soundUnavailable();
     }
   });
