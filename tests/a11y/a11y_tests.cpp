@@ -247,7 +247,11 @@ TEST_F(Accessibility, AScreenReaderHearsEveryKeyFirstAndMayKeepIt) {
         EXPECT_TRUE(nodes[WAVELENGTH_B].has_state(ATSPI_STATE_FOCUSED));
     }
     {
-        // A reader that keeps Tab and Right, as Orca keeps its commands.
+        // A reader that keeps Tab and Right, as Orca keeps its commands. ATK's
+        // bridge waits half a second for the reader's answer and then lets
+        // the key through, so this holds only where the round trip through
+        // the registry is quicker: not under emulation (qemu-user), where
+        // it takes longer.
         drivers::KeystrokeRecorder reader(
             [](const Keystroke& k) { return k.name == "Tab" || k.name == "Right"; });
         focus.clear();
