@@ -132,6 +132,7 @@ async function start(url) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const urlOf = (file) => pathToFileURL(resolve(file)).href;
 const bareUrl = pathToFileURL(bare).href;
+const documentUrl = pathToFileURL(documentOnly).href;
 await start(urlOf(pageArgument)); // the browser's own first start, outside the figures
 const pages = [];
 const bares = [];
@@ -139,7 +140,7 @@ const documents = [];
 const variants = others.map(() => []);
 for (let round = 0; round < rounds; ++round) {
   const bareMarks = await start(bareUrl);
-  const documentMarks = await start(pathToFileURL(documentOnly).href);
+  const documentMarks = await start(documentUrl);
   bares.push(bareMarks);
   documents.push(documentMarks);
   const bare = { bareDrawn: bareMarks.drawn, bareReady: bareMarks.ready,

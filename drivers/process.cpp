@@ -320,15 +320,14 @@ void end_processes_naming(const std::string& text) {
 // throws from a stream's buffer.
 std::string read_proc_file(const std::string& path) {
     std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
         return text;
     }
     char buffer[4096];
-    for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got = 0; (got = read(file.get(), buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(fd);
     return text;
 }
 
