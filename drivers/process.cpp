@@ -338,10 +338,4 @@ std::string make_temporary_folder(const std::string& name) {
     return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
-bool process_named(const std::string& name) {
-    // The command as the kernel keeps it, with its line's end.
-    return any_process(
-        "comm", [&](int /*pid*/, const std::string& command) { return command == name + "\n"; });
-}
-
 } // namespace drivers

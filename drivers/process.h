@@ -102,8 +102,6 @@ run_command(const std::vector<std::string>& command, const Environment& environm
 // helpers that a test's own daemons start in its private folder, which
 // outlive them otherwise.
 void end_processes_naming(const std::string& text);
-// Whether a process of this name (its command, as ps shows it) runs.
-bool process_named(const std::string& name);
 
 // The contents of a file of /proc, as far as they could be read: a process
 // that ends while it is read leaves a shorter text, or none, and no error.

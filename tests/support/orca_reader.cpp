@@ -14,15 +14,15 @@ std::string OrcaReader::cannot_run() {
     if (access("/usr/bin/orca", X_OK) != 0) {
         return "/usr/bin/orca is missing: install the package orca";
     }
-    if (process_named("orca")) {
-        return "an Orca of this user runs already";
-    }
     return {};
 }
 
 int OrcaReader::major_version() {
-    // "43.1" (Orca 43), "Orca version 48.1, AT-SPI2 version: 2.56.2" (48).
-    const auto result = run_command({"/usr/bin/orca", "--version"});
+    // From its Python package, not from `orca --version`: a process named
+    // "orca", even for a moment, makes every Orca that starts meanwhile
+    // refuse to.
+    const auto result = run_command(
+        {"/usr/bin/python3", "-c", "from orca import orca_platform; print(orca_platform.version)"});
     if (!result || result->status != 0) {
         return 0;
     }

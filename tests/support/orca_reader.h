@@ -22,9 +22,8 @@ namespace drivers {
 
 class OrcaReader {
   public:
-    // Whether Orca can run here: installed, and no Orca of the user's own
-    // runs, beside which it would not start. Empty when it can, otherwise
-    // why not.
+    // Whether Orca can run here: installed. Empty when it can, otherwise
+    // why not. An Orca of the user's own may run meanwhile.
     static std::string cannot_run();
     // The installed Orca's major version (43 on Debian 12, 48 on Debian 13),
     // 0 where it cannot be told.
