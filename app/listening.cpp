@@ -9,81 +9,70 @@
 #include <FL/Fl.H>
 
 #include <memory>
+#include <utility>
+
+Listening* window_listening = nullptr;
 
 namespace {
 
-// Made when sound is first switched on, so that nothing of the sound
-// service is loaded before.
-std::unique_ptr<SoundOutput> output;
-bool switched_on = false;
-FringeSettings (*image_settings)() = nullptr;
-
-// How often the window looks whether the stream has opened.
+// How often the window looks whether the sound has started.
 constexpr double START_POLL_SECONDS = 0.05;
 
-// Once the stream has opened, or failed to: the screen reader says which.
-void report_start(void* /*data*/) {
-    switch (output->state()) {
-    case SoundOutput::State::Starting:
-        Fl::repeat_timeout(START_POLL_SECONDS, report_start);
+} // namespace
+
+Listening::Listening(std::unique_ptr<ImageSound> sound, FringeSettings (*settings)())
+    : sound_(std::move(sound)), settings_(settings) {}
+
+Listening::~Listening() { Fl::remove_timeout(report_start, this); }
+
+void Listening::report_start(void* data) {
+    auto* self = static_cast<Listening*>(data);
+    switch (self->sound_->state()) {
+    case ImageSound::State::Starting:
+        Fl::repeat_timeout(START_POLL_SECONDS, report_start, data);
         return;
-    case SoundOutput::State::Playing:
+    case ImageSound::State::Playing:
         announce(CONTROLS.listening.sound_on);
         return;
     default:
-        switched_on = false;
+        self->sound_on_ = false;
         announce(CONTROLS.listening.sound_unavailable);
         return;
     }
 }
 
+void Listening::switch_sound() {
+    Fl::remove_timeout(report_start, this);
+    if (sound_on_) {
+        sound_on_ = false;
+        sound_->stop();
+        announce(CONTROLS.listening.sound_off);
+        return;
+    }
+    sound_on_ = true;
+    sound_->start(settings_());
+    Fl::add_timeout(START_POLL_SECONDS, report_start, this);
+}
+
+void Listening::follow(const FringeSettings& settings) {
+    if (sound_on_) {
+        sound_->follow(settings);
+    }
+}
+
 int listening_keys(int event) {
-    if (event != FL_SHORTCUT || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) {
+    if (window_listening == nullptr || event != FL_SHORTCUT ||
+        (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) {
         return 0;
     }
     const int key = Fl::event_key();
     if (key == CONTROLS.listening.describe.key) {
-        describe_image();
+        announce_image_description();
         return 1;
     }
     if (key == CONTROLS.listening.sound.key) {
-        switch_sound();
+        window_listening->switch_sound();
         return 1;
     }
     return 0;
 }
-
-} // namespace
-
-void install_listening_keys(FringeSettings (*settings)()) {
-    image_settings = settings;
-    Fl::add_handler(listening_keys);
-}
-
-void describe_image() { announce_image_description(); }
-
-void switch_sound() {
-    Fl::remove_timeout(report_start);
-    if (switched_on) {
-        switched_on = false;
-        output->stop();
-        announce(CONTROLS.listening.sound_off);
-        return;
-    }
-    if (output == nullptr) {
-        output = std::make_unique<SoundOutput>();
-    }
-    switched_on = true;
-    output->start(image_settings());
-    Fl::add_timeout(START_POLL_SECONDS, report_start);
-}
-
-bool sound_switched_on() { return switched_on; }
-
-void sound_follows(const FringeSettings& settings) {
-    if (switched_on) {
-        output->follow(settings);
-    }
-}
-
-void end_sound() { output.reset(); }

@@ -6,6 +6,8 @@
 #include "main_window.h"
 #include "motor.h"
 #include "mystery.h"
+#include "mystery_source.h"
+#include "sound_output.h"
 #include "widgets.h"
 
 #include <FL/Fl.H>
@@ -13,6 +15,8 @@
 #include <FL/platform.H>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -58,8 +62,10 @@ int main(int argc, char** argv) {
     // Before the display opens, which may load another toolkit.
     prepare_accessibility();
     Fl_Double_Window* window = build_main_window();
+    // Before the first image, which shows it.
+    std::optional<MysterySource> mystery;
     if (line.mystery_nm) {
-        hide_source_a(*line.mystery_nm);
+        mystery_source = &mystery.emplace(wavelength_a_slider, *line.mystery_nm);
     }
 #if defined(FLTK_USE_WAYLAND)
     // A Wayland desktop finds the window's launcher, icon and name by its
@@ -76,9 +82,13 @@ int main(int argc, char** argv) {
     update_fringes();
     start_accessibility({window, slider_widgets, motor_button, fringe_view, motor_switched_on,
                          current_settings, slider_value_hidden});
-    install_listening_keys(current_settings);
+    // Nothing of the sound service is loaded before the first S.
+    Listening listening(std::make_unique<SoundOutput>(), current_settings);
+    window_listening = &listening;
+    Fl::add_handler(listening_keys);
     // Closing the window (close box or Escape) ends the loop with 0.
     const int status = Fl::run();
-    end_sound();
+    // The sound fades out, and its thread ends, as `listening` does.
+    window_listening = nullptr;
     return status;
 }

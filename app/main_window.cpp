@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "Fl_FastImage.h"
-#include "Fl_Stand_In_Slider.h"
+#include "Fl_Secret_Value_Slider.h"
 #include "accessibility.h"
 #include "controls.h"
 #include "fringe_update.h"
@@ -19,22 +19,40 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Widget.H>
 
+#include <array>
 #include <cstddef>
 
-// The toolkit's callback type fixes the parameter's type.
-// cppcheck-suppress constParameterCallback
-void slider_cb(Fl_Widget* widget, void* /*data*/) {
+namespace {
+
+// What a change of any slider's value does.
+void slider_changed(const Fl_Widget* slider) {
     update_fringes();
-    announce_value_change(widget, ChangedBy::User);
+    announce_value_change(slider, ChangedBy::User);
 }
 
+} // namespace
+
+void wavelength_a_cb(Fl_Widget* widget, void* /*data*/) { slider_changed(widget); }
+void wavelength_b_cb(Fl_Widget* widget, void* /*data*/) { slider_changed(widget); }
+void micrometer_cb(Fl_Widget* widget, void* /*data*/) { slider_changed(widget); }
+
 namespace {
+
+// Each slider's callback, in the table's order.
+constexpr std::array<Fl_Callback*, CONTROLS.sliders().size()> slider_callbacks() {
+    std::array<Fl_Callback*, CONTROLS.sliders().size()> callbacks{};
+    callbacks[place_of(CONTROLS.wavelength_a)] = wavelength_a_cb;
+    callbacks[place_of(CONTROLS.wavelength_b)] = wavelength_b_cb;
+    callbacks[place_of(CONTROLS.micrometer)] = micrometer_cb;
+    return callbacks;
+}
 
 // The valuator default FL_WHEN_CHANGED is kept: the slider calls back on
 // every change of value by mouse or arrow key, and only then. The step (0.1)
 // makes the toolkit round user-set values to it and show one decimal.
-Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control) {
-    auto* slider = new Fl_Stand_In_Slider(box.x, box.y, box.w, box.h, control.label);
+Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control,
+                             Fl_Callback* callback) {
+    auto* slider = new Fl_Secret_Value_Slider(box.x, box.y, box.w, box.h, control.label);
     slider->type(FL_HOR_NICE_SLIDER);
     slider->box(FL_PLASTIC_THIN_UP_BOX);
     slider->labelsize(LAYOUT.label_size);
@@ -43,7 +61,7 @@ Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control)
     slider->step(control.step);
     slider->value(control.initial);
     slider->textsize(LAYOUT.value_text_size);
-    slider->callback(slider_cb);
+    slider->callback(callback);
     slider->align(FL_ALIGN_TOP_LEFT);
     return slider;
 }
@@ -60,8 +78,9 @@ Fl_Double_Window* build_main_window() {
     const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
     window->icon(&icon);
 
+    constexpr auto callbacks = slider_callbacks();
     for (std::size_t i = 0; i < slider_widgets.size(); ++i) {
-        slider_widgets[i] = make_slider(*LAYOUT.sliders()[i], *CONTROLS.sliders()[i]);
+        slider_widgets[i] = make_slider(*LAYOUT.sliders()[i], *CONTROLS.sliders()[i], callbacks[i]);
     }
 
     const LayoutBox& motor = LAYOUT.motor;

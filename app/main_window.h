@@ -7,6 +7,9 @@ class Fl_Widget;
 // handles of widgets.h name them.
 Fl_Double_Window* build_main_window();
 
-// Callback of every slider: a change of value by mouse, key or assistive
-// technology redraws the image and is told.
-void slider_cb(Fl_Widget* widget, void* data);
+// The sliders' callbacks, one each, installed without user data: a change
+// of value by mouse, key or assistive technology redraws the image and is
+// told.
+void wavelength_a_cb(Fl_Widget* widget, void* data);
+void wavelength_b_cb(Fl_Widget* widget, void* data);
+void micrometer_cb(Fl_Widget* widget, void* data);

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr std::size_t place_of(const SliderControl& slider) {
-    return static_cast<std::size_t>(CONTROLS.slider_index(slider));
-}
-
 // Found while compiling, so that nothing is left to run, or fail, before
 // main().
 constexpr std::size_t WAVELENGTH_A_PLACE = place_of(CONTROLS.wavelength_a);

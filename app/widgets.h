@@ -14,6 +14,10 @@ class Fl_Value_Slider;
 // widgets.
 using SliderWidgets = std::array<Fl_Value_Slider*, CONTROLS.sliders().size()>;
 extern SliderWidgets slider_widgets; // in the table's order
+// Where a slider of the table stands in slider_widgets.
+constexpr std::size_t place_of(const SliderControl& slider) {
+    return static_cast<std::size_t>(CONTROLS.slider_index(slider));
+}
 // The same sliders, by name.
 extern Fl_Value_Slider*& wavelength_a_slider; // nm
 extern Fl_Value_Slider*& wavelength_b_slider; // nm

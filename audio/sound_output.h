@@ -31,24 +31,42 @@ class SoundStream {
 // server, no device.
 std::unique_ptr<SoundStream> open_sound_stream(int sample_rate);
 
-class SoundOutput {
+// The image's tones as the window plays them, driven from the GUI thread:
+// started, told each new image's settings, and stopped.
+class ImageSound {
   public:
     enum class State : unsigned char { Off, Starting, Playing, Failed };
 
+    ImageSound() = default;
+    virtual ~ImageSound() = default;
+    ImageSound(const ImageSound&) = delete;
+    ImageSound& operator=(const ImageSound&) = delete;
+
+    // Starts the tones of these settings; state() tells when they play, or
+    // that they could not. Sound that is still fading out after stop()
+    // comes back instead.
+    virtual void start(const FringeSettings& settings) = 0;
+    // New settings for the tones, while they play.
+    virtual void follow(const FringeSettings& settings) = 0;
+    // Fades the tones out.
+    virtual void stop() = 0;
+    [[nodiscard]] virtual State state() const = 0;
+};
+
+// The tones through the platform's stream, which opens on the sound thread
+// at start() and closes there once the fade after stop() has ended; the
+// destructor fades them out and waits for the thread.
+class SoundOutput final : public ImageSound {
+  public:
     SoundOutput();
-    ~SoundOutput();
+    ~SoundOutput() override;
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    // Starts the tones of these settings: the stream opens on the sound
-    // thread, and state() tells when it plays, or that it could not. Sound
-    // that is still fading out after stop() comes back instead.
-    void start(const FringeSettings& settings);
-    // New settings for the tones, while they play.
-    void follow(const FringeSettings& settings);
-    // Fades the tones out, then closes the stream.
-    void stop();
-    [[nodiscard]] State state() const { return state_; }
+    void start(const FringeSettings& settings) override;
+    void follow(const FringeSettings& settings) override;
+    void stop() override;
+    [[nodiscard]] State state() const override { return state_; }
 
     static constexpr int SAMPLE_RATE = 48000;
 

@@ -115,6 +115,12 @@ inline constexpr ControlTable CONTROLS{
     {"--misterio", "misterio", "?", "valor oculto"},
 };
 
+// Where the knob of a slider whose value is hidden rests: mid-track, which
+// tells nothing of the value.
+constexpr double hidden_knob(const SliderControl& slider) {
+    return (slider.minimum + slider.maximum) / 2;
+}
+
 // The keys, as the window tells a screen reader about them: "Tecla D
 // descreve a imagem; tecla S liga e desliga o som."
 inline std::string keys_hint(const ListeningTable& listening) {

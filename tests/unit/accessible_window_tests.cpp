@@ -9,6 +9,7 @@
 #include "fringe_description.h"
 #include "fringe_update.h"
 #include "main_window_fixture.h"
+#include "mystery_source.h"
 #include "value_throttle.h"
 #include "window_layout.h"
 
@@ -113,6 +114,23 @@ TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
     seen.press_motor();
     EXPECT_FALSE(seen.motor_on());
     EXPECT_EQ(motor_button->value(), 0);
+}
+
+// A mystery wavelength is never told: readers hear its stand-in, and
+// cannot change the slider; the image's description is of what it shows.
+TEST_F(MainWindow, AssistiveTechnologyNeverHearsAMysteryWavelength) {
+    const AccessibleWindow seen = accessible_window();
+    const auto a = static_cast<int>(place_of(CONTROLS.wavelength_a));
+    MysterySource mystery(wavelength_a_slider, 452.1);
+    mystery_source = &mystery;
+    EXPECT_EQ(seen.value_text(a), CONTROLS.mystery.spoken);
+    EXPECT_FALSE(seen.enabled(a));
+    EXPECT_FALSE(seen.set_value(a, 500));
+    EXPECT_EQ(seen.description(IMAGE_CHILD),
+              description_text(describe_fringes(
+                  {452.1, CONTROLS.wavelength_b.initial, CONTROLS.micrometer.initial}, SIDE)));
+    EXPECT_EQ(seen.value_text(a + 1), "589.6 nm") << "the other slider is told";
+    mystery_source = nullptr;
 }
 
 // A screen reader speaks every value it is told; the motor changes the

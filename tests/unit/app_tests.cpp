@@ -25,25 +25,28 @@ TEST_F(MainWindow, IsBuiltFromTheTableOfControlsAndTheLayout) {
     EXPECT_EQ(window->resizable(), nullptr);
     ASSERT_EQ(window->children(), 6);
 
+    // Each slider has a callback of its own, without user data.
     const struct {
         Fl_Value_Slider* slider;
         const LayoutBox& box;
         const SliderControl& control;
+        Fl_Callback* callback;
     } sliders[] = {
-        {wavelength_a_slider, LAYOUT.wavelength_a, CONTROLS.wavelength_a},
-        {wavelength_b_slider, LAYOUT.wavelength_b, CONTROLS.wavelength_b},
-        {micrometer_slider, LAYOUT.micrometer, CONTROLS.micrometer},
+        {wavelength_a_slider, LAYOUT.wavelength_a, CONTROLS.wavelength_a, wavelength_a_cb},
+        {wavelength_b_slider, LAYOUT.wavelength_b, CONTROLS.wavelength_b, wavelength_b_cb},
+        {micrometer_slider, LAYOUT.micrometer, CONTROLS.micrometer, micrometer_cb},
     };
-    for (int i = 0; i < 3; ++i) {
-        const auto& s = sliders[i];
+    for (const auto& s : sliders) {
         SCOPED_TRACE(s.control.label);
-        EXPECT_EQ(window->child(i), s.slider);
-        EXPECT_EQ(slider_widgets[i], s.slider);
+        const auto place = static_cast<int>(place_of(s.control));
+        EXPECT_EQ(window->child(place), s.slider) << "in the table's order";
+        EXPECT_EQ(slider_widgets[place], s.slider);
         EXPECT_EQ(geometry(s.slider), box(s.box));
         EXPECT_STREQ(s.slider->label(), s.control.label);
         EXPECT_EQ(std::vector({s.slider->minimum(), s.slider->maximum(), s.slider->step()}),
                   std::vector({s.control.minimum, s.control.maximum, s.control.step}));
-        EXPECT_EQ(s.slider->callback(), slider_cb);
+        EXPECT_EQ(s.slider->callback(), s.callback);
+        EXPECT_EQ(s.slider->user_data(), nullptr);
         // Every change of value by mouse or key calls back, and only then.
         EXPECT_EQ(s.slider->when(), FL_WHEN_CHANGED);
     }
@@ -90,6 +93,38 @@ TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
         change.slider->do_callback();
         EXPECT_EQ(displayed_pixels(), expected_pixels());
     }
+}
+
+// The value box's text, as the toolkit draws it.
+std::string value_box(Fl_Value_Slider* slider) {
+    char text[128];
+    slider->format(text);
+    return text;
+}
+
+// The teacher's mystery wavelength is drawn for source A while its slider
+// shows "?" with its knob at mid-track and takes no changes; the slider
+// shows its value again when the mystery ends.
+TEST_F(MainWindow, AMysteryWavelengthIsDrawnWhileSliderAHidesIt) {
+    {
+        MysterySource mystery(wavelength_a_slider, 632.8);
+        mystery_source = &mystery;
+        micrometer_slider->value(12.3);
+        update_fringes();
+        EXPECT_EQ(displayed_pixels(),
+                  expected::fringe_image(632.8, CONTROLS.wavelength_b.initial, 12.3, SIDE, SIDE));
+        EXPECT_EQ(value_box(wavelength_a_slider), CONTROLS.mystery.shown);
+        EXPECT_EQ(wavelength_a_slider->value(),
+                  (CONTROLS.wavelength_a.minimum + CONTROLS.wavelength_a.maximum) / 2);
+        EXPECT_EQ(wavelength_a_slider->active(), 0);
+        const std::vector<bool> hidden{slider_value_hidden(0), slider_value_hidden(1),
+                                       slider_value_hidden(2)};
+        EXPECT_EQ(hidden, std::vector<bool>({true, false, false}));
+        mystery_source = nullptr;
+    }
+    EXPECT_EQ(value_box(wavelength_a_slider), "580.0");
+    EXPECT_NE(wavelength_a_slider->active(), 0);
+    EXPECT_FALSE(slider_value_hidden(0));
 }
 
 TEST_F(MainWindow, MotorTicksAddExactStepsWithoutRoundingOrClamping) {
@@ -246,12 +281,13 @@ long status_kib(const std::string& field) {
 }
 
 TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
-    // Every tick renders; a 2 x 2 stand-in display keeps a million of them
-    // quick. Each tick is dispatched as the toolkit does it: the pending
-    // timeout is taken off the queue, then its handler runs and re-arms.
+    // Every tick takes its step, asks for a redraw and is told; a display
+    // without a buffer, which gets no pixels, keeps a million of them quick.
+    // Each tick is dispatched as the toolkit does it: the pending timeout is
+    // taken off the queue, then its handler runs and re-arms.
     Fl_FastImage* const real_view = fringe_view;
-    Fl_FastImage small_view(0, 0, 2, 2);
-    fringe_view = &small_view;
+    Fl_FastImage no_buffer(0, 0, 0, 0);
+    fringe_view = &no_buffer;
     switch_motor(true);
     constexpr int TICKS = 1'000'000;
     double sum = 0;
@@ -265,14 +301,10 @@ TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
         }
     }
     const long resident_at_end = status_kib("VmRSS");
-    const std::vector<std::uint8_t> small_pixels(small_view.pixels, small_view.pixels + 16);
     fringe_view = real_view;
 
     EXPECT_EQ(micrometer_slider->value(), sum);
     EXPECT_NEAR(micrometer_slider->value(), 1e6 * MOTOR_STEP, 1e-3);
-    EXPECT_EQ(small_pixels,
-              expected::fringe_image(CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
-                                     micrometer_slider->value(), 2, 2));
     update_fringes();
     EXPECT_EQ(displayed_pixels(), expected_pixels());
     if (resident_after_warm_up < 0 || resident_at_end < 0) {

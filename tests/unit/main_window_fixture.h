@@ -11,6 +11,7 @@
 #include "fringe_update.h"
 #include "main_window.h"
 #include "motor.h"
+#include "mystery_source.h"
 #include "widgets.h"
 
 #include <FL/Fl.H>

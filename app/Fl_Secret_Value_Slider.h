@@ -1,0 +1,22 @@
+#pragma once
+
+#include <FL/Fl_Value_Slider.H>
+
+// A value slider that can keep its value secret, as Fl_Secret_Input keeps
+// its text: while it does, its value box shows a stand-in in place of the
+// value ("?"), its knob rests where it was put, and it takes no changes.
+class Fl_Secret_Value_Slider : public Fl_Value_Slider {
+  public:
+    using Fl_Value_Slider::Fl_Value_Slider;
+
+    // From now on `shown` stands in for the value, with the knob at `knob`
+    // (rounded to the step), and the slider is inactive.
+    void keep_secret(const char* shown, double knob);
+    // Shows the value again and takes changes again.
+    void reveal();
+    [[nodiscard]] bool keeps_secret() const { return shown_ != nullptr; }
+    int format(char* buffer) override;
+
+  private:
+    const char* shown_ = nullptr;
+};
