@@ -19,9 +19,14 @@
 namespace {
 
 constexpr auto SLIDER_CONTROLS = CONTROLS.sliders();
-const LayoutBox* const CHILD_BOXES[CHILD_COUNT] = {
-    &LAYOUT.wavelength_a, &LAYOUT.wavelength_b, &LAYOUT.micrometer, &LAYOUT.motor, &LAYOUT.display};
-static_assert(CHILD_COUNT == 5, "a place in the layout for every child");
+
+// Each child's place in the layout: the sliders' in the table's order.
+const LayoutBox* box_of(int node) {
+    if (AccessibleWindow::is_slider(node)) {
+        return LAYOUT.sliders()[static_cast<std::size_t>(node)];
+    }
+    return node == MOTOR_CHILD ? &LAYOUT.motor : &LAYOUT.display;
+}
 
 float window_scale(Fl_Window* window) {
 #if FL_API_VERSION >= 10400
@@ -86,6 +91,17 @@ Fl_Widget* AccessibleWindow::widget(int node) const {
 }
 
 bool AccessibleWindow::enabled(int node) const { return widget(node)->active() != 0; }
+
+AccessibleStates AccessibleWindow::states(int node) const {
+    AccessibleStates states{};
+    states.enabled = node == WINDOW_NODE || enabled(node);
+    states.focusable = focusable(node);
+    states.focused = states.focusable && focused() == node;
+    states.checkable = role(node) == AccessibleRole::ToggleButton;
+    states.checked = states.checkable && motor_on();
+    states.active = node == WINDOW_NODE && active();
+    return states;
+}
 
 int AccessibleWindow::node_of(const Fl_Widget* target) const {
     for (int node = 0; node < CHILD_COUNT; ++node) {
@@ -160,7 +176,7 @@ void AccessibleWindow::press_motor() const {
 }
 
 bool AccessibleWindow::focus(int node) const {
-    if (node < 0 || node == IMAGE_CHILD || node >= CHILD_COUNT || !active_) {
+    if (!focusable(node) || !active_) {
         return false;
     }
     const bool taken = widget(node)->take_focus() != 0;
@@ -180,7 +196,7 @@ AccessibleBounds AccessibleWindow::bounds(int node) const {
     if (node < 0 || node >= CHILD_COUNT) {
         return {0, 0, device(widgets_.window->w()), device(widgets_.window->h())};
     }
-    const LayoutBox& box = *CHILD_BOXES[node];
+    const LayoutBox& box = *box_of(node);
     return {device(box.x), device(box.y), device(box.w), device(box.h)};
 }
 

@@ -28,6 +28,23 @@ struct AccessibleBounds {
     int x, y, w, h; // device pixels
 };
 
+// What a node is now, in the terms that every platform shares; each bridge
+// says it in its own.
+struct AccessibleStates {
+    // Takes changes: the window always, a slider whose value the teacher
+    // hides never.
+    bool enabled;
+    // Every child but the image takes the keyboard focus; `focused` while
+    // it has it and the window is active.
+    bool focusable;
+    bool focused;
+    // The Motor is a toggle, checked while it is switched on.
+    bool checkable;
+    bool checked;
+    // The window, while it has the keyboard.
+    bool active;
+};
+
 class AccessibleWindow {
   public:
     // Active when the toolkit's focus is in the window, as it is only after
@@ -45,6 +62,10 @@ class AccessibleWindow {
     [[nodiscard]] int node_of(const Fl_Widget* target) const;
 
     [[nodiscard]] static bool is_slider(int node) { return node >= 0 && node < SLIDER_COUNT; }
+    [[nodiscard]] static bool focusable(int node) {
+        return node >= 0 && node < CHILD_COUNT && node != IMAGE_CHILD;
+    }
+    [[nodiscard]] AccessibleStates states(int node) const;
     // Whether a node takes changes: a slider whose value the teacher set
     // and hides does not.
     [[nodiscard]] bool enabled(int node) const;

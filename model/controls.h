@@ -30,6 +30,12 @@ struct MotorControl {
     // the slider's step nor kept within its range.
     double step;
     double period_seconds;
+    // What screen readers call pressing it: its one action, as GTK's
+    // buttons name theirs, and the default action that says what a press
+    // does now, as Windows' readers take it.
+    const char* click;
+    const char* switch_on;
+    const char* switch_off;
 };
 
 // A key that does one thing from anywhere in the window, plain, without
@@ -102,7 +108,7 @@ inline constexpr ControlTable CONTROLS{
     {"wavelength-a", "a", "Comprimento de onda A (nm)", "nm", 380, 780, 0.1, 589.0},
     {"wavelength-b", "b", "Comprimento de onda B (nm)", "nm", 380, 780, 0.1, 589.6},
     {"micrometer", "m", "Leitura do micrômetro (µm)", "µm", 0, 7000, 0.1, 0},
-    {"Motor", 0.128, 0.1},
+    {"Motor", 0.128, 0.1, "clicar", "Ligar", "Desligar"},
     200,
     "Franjas de interferência das duas fontes",
     {
