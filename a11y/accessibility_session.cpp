@@ -5,6 +5,7 @@
 
 #include "accessibility.h"
 #include "accessible_window.h"
+#include "controls.h"
 #include "platform_bridge.h"
 #include "value_throttle.h"
 
@@ -19,15 +20,14 @@
 
 namespace {
 
-// The image has settled when it has not changed for this long: the motor's
-// steps come faster, so its description is told once the motor stops.
-constexpr double SETTLE_SECONDS = 0.5;
+constexpr ReaderTimes TIMES = CONTROLS.readers;
 
 struct Session {
     explicit Session(const AccessibleWidgets& widgets) : window(widgets) {}
     AccessibleWindow window;
     std::unique_ptr<AccessibilityBridge> bridge;
-    ValueThrottle motor_values{std::chrono::seconds(1)};
+    ValueThrottle motor_values{std::chrono::duration_cast<ValueThrottle::Clock::duration>(
+        std::chrono::duration<double>(TIMES.motor_value_interval_seconds))};
     int focused = WINDOW_NODE;
     bool active = false;
     // The image's description when last told.
@@ -126,7 +126,7 @@ void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
         return;
     }
     Fl::remove_timeout(tell_settled_description);
-    Fl::add_timeout(SETTLE_SECONDS, tell_settled_description);
+    Fl::add_timeout(TIMES.image_settle_seconds, tell_settled_description);
     ValueThrottle& throttle = session->motor_values;
     if (by == ChangedBy::User || node != MICROMETER_CHILD) {
         tell_value(node);

@@ -58,6 +58,34 @@ struct ListeningTable {
     const char* sound_unavailable;
 };
 
+// When screen readers are told of what changes without a key: the motor's
+// readings at most once an interval (each change by hand at once), and the
+// image's description once the image has not changed for a while, which
+// the motor's steps never let it do.
+struct ReaderTimes {
+    double motor_value_interval_seconds;
+    double image_settle_seconds;
+};
+
+// Keys on a focused slider, beyond the arrows' one step.
+struct SliderKeys {
+    // Page Up and Page Down: this many steps.
+    int page_steps;
+};
+
+// What the web page says of itself, and where it cannot run: without
+// scripts, without WebAssembly, with WebAssembly refused by the site's
+// content security policy; and the touch screens' step buttons' names,
+// before the slider's label ("Diminuir: Comprimento de onda A (nm)").
+struct PageTable {
+    const char* description;
+    const char* no_script;
+    const char* no_wasm;
+    const char* wasm_blocked;
+    const char* step_down;
+    const char* step_up;
+};
+
 // Source A's wavelength set by the teacher and not shown: how the window's
 // command line and the page's address name it, and what stands in for its
 // value in the value box and for a screen reader.
@@ -81,6 +109,9 @@ struct ControlTable {
     const char* image_name;
     ListeningTable listening;
     MysteryTable mystery;
+    ReaderTimes readers;
+    SliderKeys keys;
+    PageTable page;
 
     // The sliders in the window's order, top to bottom, which every list of
     // them follows: the window's, the page's, what assistive technology
@@ -119,6 +150,21 @@ inline constexpr ControlTable CONTROLS{
         "Sem som: nenhum dispositivo de som disponível.",
     },
     {"--misterio", "misterio", "?", "valor oculto"},
+    {1.0, 0.5},
+    {10},
+    {
+        "Simulação de um interferômetro de Michelson iluminado por duas fontes monocromáticas",
+        "Esta simulação precisa de JavaScript e de WebAssembly, que não estão ativos aqui. Abra "
+        "esta página em um navegador atual (Chrome, Edge, Firefox ou Safari), com o JavaScript "
+        "ativado.",
+        "Este navegador não executa WebAssembly, de que a simulação precisa. Abra esta página em "
+        "um navegador atual (Chrome, Edge, Firefox ou Safari).",
+        "A configuração desta página bloqueou o WebAssembly, de que a simulação precisa: a "
+        "política de segurança do site não o permite. Abra o arquivo da página diretamente, ou "
+        "peça a quem cuida do site que permita 'wasm-unsafe-eval'.",
+        "Diminuir",
+        "Aumentar",
+    },
 };
 
 // Where the knob of a slider whose value is hidden rests: mid-track, which

@@ -64,6 +64,17 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"option\":" + json_text(mystery.option) +
             ",\"address_key\":" + json_text(mystery.address_key) +
             ",\"shown\":" + json_text(mystery.shown) + ",\"spoken\":" + json_text(mystery.spoken) +
-            "}}";
+            ",\"knob\":" + json_number(hidden_knob(table.wavelength_a)) + "}";
+    json += ",\"readers\":{\"motor_value_interval_seconds\":" +
+            json_number(table.readers.motor_value_interval_seconds) +
+            ",\"image_settle_seconds\":" + json_number(table.readers.image_settle_seconds) + "}";
+    json += ",\"keys\":{\"page_steps\":" + std::to_string(table.keys.page_steps) + "}";
+    const PageTable& page = table.page;
+    json += ",\"page\":{\"description\":" + json_text(page.description) +
+            ",\"no_script\":" + json_text(page.no_script) +
+            ",\"no_wasm\":" + json_text(page.no_wasm) +
+            ",\"wasm_blocked\":" + json_text(page.wasm_blocked) +
+            ",\"step_down\":" + json_text(page.step_down) +
+            ",\"step_up\":" + json_text(page.step_up) + "}}";
     return json;
 }

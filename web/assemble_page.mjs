@@ -13,11 +13,11 @@
 // for them, the manifest, the service worker for this build, with each
 // file's SHA-256, the icons, the classroom guide, and the worker that
 // retires the app from an address (sw-retire.js).
-// The page's script is made of its parts, which --scripts lists in order
-// (page_parts.txt, one file a line, beside them), in one function of its own
-// so that nothing of it is global.
+// The page's script is made of its modules, from --script (page.js) and
+// what it imports, each after what it imports, in one function of their own
+// so that nothing of it is global (join_modules below).
 //   node assemble_page.mjs --template FILE --css FILE --icon FILE --module-js FILE
-//     --module-wasm FILE --scripts FILE --version V --emscripten-version V --output FILE
+//     --module-wasm FILE --script FILE --version V --emscripten-version V --output FILE
 //     [--site DIR --service-worker FILE --icons DIR --guide FILE]
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -29,12 +29,12 @@ const value = { type: 'string' };
 const { values: options } = parseArgs({
   options: {
     template: value, css: value, icon: value, 'module-js': value, 'module-wasm': value,
-    scripts: value,
+    script: value,
     version: value, 'emscripten-version': value, output: value,
     site: value, 'service-worker': value, icons: value, guide: value,
   },
 });
-const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'scripts', 'version',
+const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'script', 'version',
                   'emscripten-version', 'output'];
 const forSite = ['service-worker', 'icons', 'guide'];
 const missing = [...required, ...(options.site ? forSite : [])].filter((name) => !options[name]);
@@ -47,8 +47,20 @@ if (missing.length > 0) {
 // installed app's splash screen and title bar alike.
 const BACKGROUND = '#c0c0c0';
 
+// The JavaScript parser that Emscripten's optimiser uses: Debian's
+// node-acorn, which lies where Node looks only when NODE_PATH says so.
+const require = createRequire(import.meta.url);
+const acorn = () => {
+  try {
+    return require('acorn');
+  } catch {
+    return require('/usr/share/nodejs/acorn');
+  }
+};
+const { parse } = acorn();
+
 const wasm = readFileSync(options['module-wasm']);
-const model = await createRequire(import.meta.url)(resolve(options['module-js']))(
+const model = await require(resolve(options['module-js']))(
   { wasmBinary: wasm });
 const controls = JSON.parse(model.UTF8ToString(model._michelson_controls()));
 
@@ -72,10 +84,10 @@ const controlsHtml = controls.sliders.map((slider, i) => {
     <label for="${id}">${label}</label>
     <div class="slider">
       <button type="button" class="step" id="${id}-down" data-steps="-1"
-              aria-label="Diminuir: ${label}" disabled>&minus;</button>
+              aria-label="${escape(controls.page.step_down)}: ${label}" disabled>&minus;</button>
       <span class="readout" id="${id}-value" aria-hidden="true">${shown}</span>
       <button type="button" class="step" id="${id}-up" data-steps="1"
-              aria-label="Aumentar: ${label}" disabled>+</button>
+              aria-label="${escape(controls.page.step_up)}: ${label}" disabled>+</button>
       <input type="range" id="${id}" min="${slider.minimum}" max="${slider.maximum}"
              step="${slider.step}" value="${slider.initial}" aria-valuetext="${shown}"
              disabled>${motor}
@@ -88,6 +100,102 @@ const controlsHtml = controls.sliders.map((slider, i) => {
 // script. Only whole lines go, so no string or pattern is touched.
 const withoutComments = (script) => script.split('\n')
   .filter((line) => line.trim() !== '' && !line.trim().startsWith('//')).join('\n');
+
+// The page's modules joined into one script: from the entry, each module
+// after the modules it imports, in the order of its imports, without its
+// import declarations and with its exports as plain declarations. Each
+// module is checked as a module is: it may import only what another
+// exports, by a relative path, and no two modules may declare the same name
+// at their top level, which the one script's scope would mix up.
+function joinModules(entry) {
+  const parsed = new Map();
+  const order = [];
+  const declared = new Map();
+  const visit = (path, importer) => {
+    if (parsed.has(path)) {
+      return;
+    }
+    const text = readFileSync(path, 'utf8');
+    let tree;
+    try {
+      tree = parse(text, { ecmaVersion: 'latest', sourceType: 'module' });
+    } catch (error) {
+      throw new Error(`${path}: ${error.message}${importer ? ` (imported by ${importer})` : ''}`);
+    }
+    const module = { path, text, tree, exports: new Set(), cuts: [] };
+    parsed.set(path, module);
+    for (const node of tree.body) {
+      if (node.type === 'ImportDeclaration') {
+        if (!node.source.value.startsWith('./') ||
+            node.specifiers.some((s) => s.type !== 'ImportSpecifier')) {
+          throw new Error(`${path}: only { names } from './module.js' can be imported`);
+        }
+        module.cuts.push([node.start, node.end]);
+        visit(join(dirname(path), node.source.value), path);
+      } else if (node.type === 'ExportNamedDeclaration' && node.declaration && !node.source) {
+        module.cuts.push([node.start, node.declaration.start]);
+        namesOf(node.declaration).forEach((name) => module.exports.add(name));
+      } else if (node.type.startsWith('Export')) {
+        throw new Error(`${path}: only declarations can be exported`);
+      }
+      const declaration = node.type === 'ExportNamedDeclaration' ? node.declaration : node;
+      for (const name of namesOf(declaration)) {
+        if (declared.has(name)) {
+          throw new Error(`${path}: ${name} is declared in ${declared.get(name)} too`);
+        }
+        declared.set(name, path);
+      }
+    }
+    order.push(module);
+  };
+  visit(entry, null);
+  for (const module of order) {
+    for (const node of module.tree.body.filter((n) => n.type === 'ImportDeclaration')) {
+      const from = parsed.get(join(dirname(module.path), node.source.value));
+      for (const { imported } of node.specifiers) {
+        if (!from.exports.has(imported.name)) {
+          throw new Error(`${module.path}: ${from.path} exports no ${imported.name}`);
+        }
+      }
+    }
+  }
+  return order.map(({ text, cuts }) => {
+    let joined = text;
+    for (const [start, end] of [...cuts].reverse()) {
+      joined = joined.slice(0, start) + joined.slice(end);
+    }
+    return joined;
+  }).join('\n');
+}
+
+// The names that a declaration at a module's top level gives.
+function namesOf(node) {
+  if (node === null || node === undefined) {
+    return [];
+  }
+  if (node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') {
+    return [node.id.name];
+  }
+  if (node.type !== 'VariableDeclaration') {
+    return [];
+  }
+  const names = [];
+  const pattern = (target) => {
+    if (target.type === 'Identifier') {
+      names.push(target.name);
+    } else if (target.type === 'ObjectPattern') {
+      target.properties.forEach((p) => pattern(p.type === 'RestElement' ? p.argument : p.value));
+    } else if (target.type === 'ArrayPattern') {
+      target.elements.filter(Boolean).forEach(pattern);
+    } else if (target.type === 'AssignmentPattern') {
+      pattern(target.left);
+    } else if (target.type === 'RestElement') {
+      pattern(target.argument);
+    }
+  };
+  node.declarations.forEach((d) => pattern(d.id));
+  return names;
+}
 
 // One pass over a template: no inserted text is searched again.
 const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
@@ -107,17 +215,15 @@ const parts = {
   // the module; no character of it can end its element early.
   CONTROLS_JSON: JSON.stringify(controls).replace(/</g, '\\u003c'),
   KEYS_HINT: escape(controls.listening.keys_hint),
+  NO_SCRIPT: escape(controls.page.no_script),
   DESCRIBE: escape(controls.listening.describe.name),
   SOUND: escape(controls.listening.sound.name),
   PAGE_CSS: fill(readFileSync(options.css, 'utf8'), { BACKGROUND }),
   PAGE_ICON: readFileSync(options.icon).toString('base64'),
   MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
-  WASM_JS: withoutComments(readFileSync(join(dirname(options.scripts), 'page_wasm.js'), 'utf8')),
-  PAGE_JS: withoutComments(`(function () {\n'use strict';\n${
-    readFileSync(options.scripts, 'utf8').split('\n').filter((line) => line.trim() !== '')
-      .map((part) => readFileSync(join(dirname(options.scripts), part.trim()), 'utf8'))
-      .join('\n')}})();`),
+  WASM_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_wasm.js'), 'utf8')),
+  PAGE_JS: withoutComments(`(function () {\n'use strict';\n${joinModules(options.script)}})();`),
   // The web app's lines, which the single page goes without.
   APP_HEAD: '',
   APP_BODY: '',
@@ -151,8 +257,7 @@ if (options.site) {
   const app = {
     name: controls.title,
     short_name: controls.short_title,
-    description: 'Simulação de um interferômetro de Michelson iluminado por duas fontes ' +
-                 'monocromáticas',
+    description: controls.page.description,
     lang: 'pt-BR',
     dir: 'ltr',
     // Relative to the manifest, so that the folder works under any path.

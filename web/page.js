@@ -6,17 +6,16 @@
 // table of controls. Until it runs, the page shows a message where the
 // image goes and its controls are disabled.
 //
-// The page's parts, each a file, come before this one in the one script
-// that the page's assembly makes: the readings and the drawing, the address,
-// the keys and held buttons, the motor's clock, the pixel ratio, and the
-// image's description and sound.
-const MESSAGES = {
-  noWasm: 'Este navegador não executa WebAssembly, de que a simulação precisa. Abra esta ' +
-          'página em um navegador atual (Chrome, Edge, Firefox ou Safari).',
-  blocked: 'A configuração desta página bloqueou o WebAssembly, de que a simulação precisa: ' +
-           'a política de segurança do site não o permite. Abra o arquivo da página ' +
-           'diretamente, ou peça a quem cuida do site que permita \'wasm-unsafe-eval\'.',
-};
+// The page's parts are modules, which the page's assembly joins into one
+// script, each after what it imports: the state and the readings, the
+// address, the keys and held buttons, the motor's clock, the pixel ratio,
+// and the image's description and sound.
+import { applyAddress, setUpAddress } from './page_address.js';
+import { setUpSliderKeys } from './page_keys.js';
+import { setUpListening } from './page_listening.js';
+import { page, setUpModel } from './page_model.js';
+import { setUpMotor } from './page_motor.js';
+import { followRatio } from './page_ratio.js';
 
 // The page's state for whoever drives it: "true" once running, "false"
 // once it has given up.
@@ -28,8 +27,11 @@ function showMessage(text) {
   document.documentElement.dataset.ready = 'false';
 }
 
+// The table's texts, before the model runs: where it cannot, they say why.
+const pageTexts = () => JSON.parse(document.getElementById('controls').textContent).page;
+
 function start(model) {
-  setUpReadings(model);
+  setUpModel(model);
   setUpSliderKeys();
   setUpMotor();
   setUpListening();
@@ -39,8 +41,8 @@ function start(model) {
   // The first image is described once it has settled, as every image is:
   // after the page is ready, so that describing it delays nothing. A
   // mystery wavelength in the address keeps its slider disabled.
+  setUpAddress();
   applyAddress();
-  window.addEventListener('hashchange', applyAddress);
   followRatio();
   document.getElementById('message').hidden = true;
   page.canvas.hidden = false;
@@ -55,10 +57,10 @@ function start(model) {
 function boot() {
   if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function' ||
       !(window.michelsonWasm instanceof Promise)) {
-    showMessage(MESSAGES.noWasm);
+    showMessage(pageTexts().no_wasm);
     return;
   }
-  const refused = () => showMessage(MESSAGES.blocked);
+  const refused = () => showMessage(pageTexts().wasm_blocked);
   createMichelsonModule({
     printErr: () => {},
     instantiateWasm(imports, receive) {

@@ -6,6 +6,10 @@
 // write that the browser refuses (Safari allows 100 in 30 s, then throws)
 // is tried again an interval later, so that the address ends on the
 // settings shown.
+import { followSettings } from './page_changes.js';
+import { format, page } from './page_model.js';
+import { draw, show } from './page_readings.js';
+
 const ADDRESS_INTERVAL_MS = 1000;
 // A plain decimal number, as a teacher would type it into the address.
 // Each part can match in one way only, so a long number is read in linear
@@ -23,13 +27,13 @@ function writeAddress() {
   if (window.location.hash !== hash) {
     try {
       window.history.replaceState(window.history.state, '', hash);
-    } catch (error) {
-      settingsChanged();
+    } catch {
+      requestWrite();
     }
   }
 }
 
-function settingsChanged() {
+function requestWrite() {
   if (address.pendingWrite === null) {
     address.pendingWrite = window.setTimeout(
       writeAddress, Math.max(0, address.lastWrite + ADDRESS_INTERVAL_MS - performance.now()));
@@ -62,7 +66,7 @@ let mysteryRefusalSaid = false;
 // The readings in the address, each rounded to the step and clamped as the
 // slider would; a reading not given is the start value, and anything else
 // is ignored. At load and whenever the address changes.
-function applyAddress() {
+export function applyAddress() {
   const parameters = new URLSearchParams(window.location.hash.replace(/^#/, ''));
   const { mystery } = page.controls;
   const mysteryText = (parameters.get(mystery.address_key) ?? '').trim();
@@ -89,4 +93,11 @@ function applyAddress() {
   if (page.mystery !== null && DECIMAL.test(mysteryText)) {
     writeAddress();
   }
+}
+
+// The address follows every change of the settings from now on, and the
+// settings follow the address whenever it changes.
+export function setUpAddress() {
+  followSettings(requestWrite);
+  window.addEventListener('hashchange', applyAddress);
 }

@@ -1,13 +1,21 @@
 // Keys on a focused slider, and the step buttons of touch screens.
+import { page } from './page_model.js';
+import { setReading, step } from './page_readings.js';
+
 // A step button held down repeats: first after this, then every period.
 const HOLD_DELAY_MS = 400;
 const HOLD_PERIOD_MS = 80;
+
 // Keys that step a focused slider, and by how many steps: all with the
 // window's arithmetic, never the browser's own.
-const KEY_STEPS = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -10,
-                    PageUp: 10 };
+function keySteps() {
+  const { page_steps: pageSteps } = page.controls.keys;
+  return { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -pageSteps,
+           PageUp: pageSteps };
+}
 
-function setUpSliderKeys() {
+export function setUpSliderKeys() {
+  const stepsOf = keySteps();
   const stopHolds = [];
   for (const slider of page.sliders) {
     slider.input.addEventListener('input', () => {
@@ -21,9 +29,9 @@ function setUpSliderKeys() {
       // Every key steps from the reading itself, as the window's slider
       // does, so a reading the motor has carried past the end comes back to
       // it; a range input at its end would ignore the key.
-      if (event.key in KEY_STEPS) {
+      if (event.key in stepsOf) {
         event.preventDefault();
-        step(slider, KEY_STEPS[event.key]);
+        step(slider, stepsOf[event.key]);
       } else if (event.key === 'Home' || event.key === 'End') {
         event.preventDefault();
         setReading(slider, event.key === 'Home' ? slider.control.minimum

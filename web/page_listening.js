@@ -5,20 +5,13 @@
 // controls do the same for screen readers that keep the letters for
 // themselves (browse mode) or have no keys (touch screens). They show only
 // while they have the focus, as skip links do.
-const listening = {
-  describeButton: document.getElementById('describe'),
-  soundButton: document.getElementById('sound'),
-  announcer: document.getElementById('announcer'),
-  settling: null,
-  // Every other announcement ends with a no-break space, so that two equal
-  // ones in a row differ: screen readers drop a live region's text that
-  // repeats the last one (Orca 43).
-  alternate: false,
-};
+import { announce } from './page_announce.js';
+import { followImage } from './page_changes.js';
+import { milliseconds, page, settings } from './page_model.js';
+import { setUpSound, switchSound } from './page_sound.js';
 
-// The image has settled when it has not changed for this long: the motor's
-// steps come faster, so its description follows once the motor stops.
-const SETTLE_MS = 500;
+const describeButton = document.getElementById('describe');
+let settling = null;
 
 function description() {
   return page.model.UTF8ToString(page.model._michelson_describe(...settings()));
@@ -28,25 +21,23 @@ function describeNow() {
   page.canvas.setAttribute('aria-description', description());
 }
 
-function imageChanged() {
-  window.clearTimeout(listening.settling);
-  listening.settling = window.setTimeout(describeNow, SETTLE_MS);
-  soundFollows();
-}
-
-function announce(text) {
-  listening.alternate = !listening.alternate;
-  listening.announcer.textContent = text + (listening.alternate ? '' : '\u00a0');
+// The image has settled when it has not changed for the table's time: the
+// motor's steps come faster, so its description follows once it stops.
+function settleDescription() {
+  window.clearTimeout(settling);
+  settling = window.setTimeout(describeNow,
+                               milliseconds(page.controls.readers.image_settle_seconds));
 }
 
 function describeImage() {
   announce(description());
 }
 
-function setUpListening() {
+export function setUpListening() {
   const { describe, sound } = page.controls.listening;
-  listening.describeButton.addEventListener('click', describeImage);
-  listening.soundButton.addEventListener('click', switchSound);
+  followImage(settleDescription);
+  describeButton.addEventListener('click', describeImage);
+  setUpSound();
   document.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented ||
         event.repeat) {

@@ -6,13 +6,17 @@
 // would have taken them. One chain of ticks at most: switching on while the
 // last tick of an earlier run is still pending lets that tick carry on.
 // Switching off cancels nothing, so the pending tick takes one more step.
+import { settingsChanged } from './page_changes.js';
+import { milliseconds, page } from './page_model.js';
+import { draw, show } from './page_readings.js';
+
 const motor = {
   button: document.getElementById('motor'),
   chain: null,
 };
 
 const motorOn = () => motor.button.getAttribute('aria-pressed') === 'true';
-const motorPeriodMs = () => page.controls.motor.period_seconds * 1000;
+const motorPeriodMs = () => milliseconds(page.controls.motor.period_seconds);
 
 function scheduleTick() {
   const { chain } = motor;
@@ -45,7 +49,7 @@ function tick() {
   scheduleTick();
 }
 
-function setUpMotor() {
+export function setUpMotor() {
   motor.button.addEventListener('click', () => {
     const on = !motorOn();
     motor.button.setAttribute('aria-pressed', String(on));

@@ -1,9 +1,11 @@
 // Exact blocks of device pixels at a whole device pixel ratio, smooth at a
 // fractional one; again whenever the ratio changes (zoom, or the window
 // moved to another screen).
+import { page } from './page_model.js';
+
 let ratioQuery = null;
 
-function followRatio() {
+export function followRatio() {
   const ratio = window.devicePixelRatio;
   page.canvas.classList.toggle('whole-ratio', Number.isInteger(ratio));
   ratioQuery?.removeEventListener('change', followRatio);

@@ -1,9 +1,13 @@
 // The image's sound through Web Audio: the model's tones, each a sine at
-// its pitch whose loudness follows the brightness at the centre, moving to
-// each new value within one motor period, as the window's does. The audio
+// its pitch whose loudness follows the brightness at the centre. The audio
 // context is made on the first S, a key press, as browsers require, and
 // the tones fade out when S is pressed again.
+import { announce } from './page_announce.js';
+import { followImage } from './page_changes.js';
+import { page, settings } from './page_model.js';
+
 const sound = {
+  button: document.getElementById('sound'),
   context: null,
   on: false,
   // Counts the switches on: only the latest one's start is told.
@@ -13,7 +17,9 @@ const sound = {
 };
 
 // From wherever the loudness is now, without a step: most of the way in a
-// third of a period, all of it within one.
+// third of a period, all of it within one. The window's ramp is linear over
+// one period; Web Audio's linear ramp starts from the last value set, not
+// from where a ramp under way has got to, so here it approaches instead.
 function rampTo(gain, level, now) {
   gain.gain.cancelScheduledValues(now);
   gain.gain.setTargetAtTime(level, now, page.controls.motor.period_seconds / 3);
@@ -61,11 +67,11 @@ const SOUND_START_MS = 3000;
 
 function soundUnavailable() {
   sound.on = false;
-  listening.soundButton.setAttribute('aria-pressed', 'false');
+  sound.button.setAttribute('aria-pressed', 'false');
   announce(page.controls.listening.sound_unavailable);
 }
 
-function switchSound() {
+export function switchSound() {
   const { listening: texts } = page.controls;
   if (sound.on) {
     sound.on = false;
@@ -74,7 +80,7 @@ function switchSound() {
       voice.oscillator.stop(sound.context.currentTime + page.controls.motor.period_seconds);
       sound.voices.delete(semitone);
     });
-    listening.soundButton.setAttribute('aria-pressed', 'false');
+    sound.button.setAttribute('aria-pressed', 'false');
     announce(texts.sound_off);
     return;
   }
@@ -86,7 +92,7 @@ function switchSound() {
   sound.on = true;
   const start = ++sound.starts;
   const latest = () => sound.on && start === sound.starts;
-  listening.soundButton.setAttribute('aria-pressed', 'true');
+  sound.button.setAttribute('aria-pressed', 'true');
   const started = sound.context.resume();
   const late = new Promise((resolve, reject) => window.setTimeout(reject, SOUND_START_MS));
   Promise.race([started, late]).then(() => {
@@ -99,4 +105,10 @@ function switchSound() {
       soundUnavailable();
     }
   });
+}
+
+// The sound follows each new image while it is on; its button is S.
+export function setUpSound() {
+  followImage(soundFollows);
+  sound.button.addEventListener('click', switchSound);
 }

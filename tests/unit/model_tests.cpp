@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 // Counts every allocation in this test program, for the renderer's promise
@@ -328,6 +329,20 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_EQ(CONTROLS.motor.period_seconds, 0.1);
     EXPECT_EQ(CONTROLS.image_side, 200);
     EXPECT_STREQ(CONTROLS.image_name, "Franjas de interferência das duas fontes");
+    // What readers call a press of the Motor, and how often they are told.
+    EXPECT_EQ(std::vector<std::string>(
+                  {CONTROLS.motor.click, CONTROLS.motor.switch_on, CONTROLS.motor.switch_off}),
+              std::vector<std::string>({"clicar", "Ligar", "Desligar"}));
+    EXPECT_EQ(CONTROLS.readers.motor_value_interval_seconds, 1.0);
+    EXPECT_EQ(CONTROLS.readers.image_settle_seconds, 0.5);
+    EXPECT_EQ(CONTROLS.keys.page_steps, 10);
+    EXPECT_EQ(hidden_knob(CONTROLS.wavelength_a), 580.0);
+    EXPECT_STREQ(CONTROLS.mystery.shown, "?");
+    EXPECT_STREQ(CONTROLS.mystery.spoken, "valor oculto");
+    EXPECT_STREQ(CONTROLS.page.step_down, "Diminuir");
+    EXPECT_STREQ(CONTROLS.page.step_up, "Aumentar");
+    EXPECT_EQ(std::string(CONTROLS.page.no_script).rfind("Esta simulação precisa de JavaScript", 0),
+              0U);
 }
 
 TEST(FringePhysics, TheMotorTurnsTheMicrometerBy1Point28MicrometresASecond) {

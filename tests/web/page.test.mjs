@@ -638,7 +638,7 @@ describe(`the page in ${engineName}`, () => {
     assert.ok(held >= 3, `a hold took ${held} steps`);
     // The address is left out: its throttle may write the last step up to a
     // second later, as a test of its own checks.
-    const withoutAddress = ({ hash, ...rest }) => rest;
+    const withoutAddress = (state) => ({ ...state, hash: undefined });
     const afterHold = withoutAddress(await page.evaluate(readState));
     await sleep(300);
     assert.deepEqual(withoutAddress(await page.evaluate(readState)), afterHold,

@@ -83,7 +83,7 @@ function siteOfVersion(version) {
     '--css', join(web, 'page.css'), '--icon', join(source, 'packaging/icons/michelson-32.png'),
     '--module-js', join(paths.module, 'michelson_web.js'),
     '--module-wasm', join(paths.module, 'michelson_web.wasm'),
-    '--scripts', join(web, 'page_parts.txt'),
+    '--script', join(web, 'page.js'),
     '--version', version, '--emscripten-version', 'test', '--output', join(dir, 'single.html'),
     '--site', join(dir, 'site'), '--service-worker', join(web, 'sw.js'),
     '--icons', join(source, 'packaging/icons'),

@@ -130,7 +130,7 @@ export async function startSoundServer() {
     try {
       execFileSync('pactl', ['info'], { env: { ...own, ...environment }, stdio: 'ignore' });
       break;
-    } catch (error) {
+    } catch {
       if (tries > 100) {
         server.kill();
         throw new Error('the private sound server did not start: install the packages ' +
