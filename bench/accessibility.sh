@@ -11,7 +11,6 @@
 #   bench/accessibility.sh [ROUNDS [STEPS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 . bench/common.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "${X_PACKAGES[@]}" \
@@ -19,12 +18,10 @@ require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "${X_PACKAGES[@]}"
 rounds=${1:-5}
 steps=${2:-1000}
 
-build_linux_fltk
-cmake --preset bench -DFLTK_DIR="$fltk_package" -DMICHELSON_ACCESSIBILITY=ON >/dev/null
+configure_on build_linux_fltk --preset bench -DMICHELSON_ACCESSIBILITY=ON
 cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost \
     reader_answer_time >/dev/null
-cmake -S . -B build/bench-without-bridge -DFLTK_DIR="$fltk_package" \
-    -DMICHELSON_ACCESSIBILITY=OFF >/dev/null
+configure_on build_linux_fltk -S . -B build/bench-without-bridge -DMICHELSON_ACCESSIBILITY=OFF
 cmake --build build/bench-without-bridge -j "$(nproc)" --target michelson >/dev/null
 cost=build/bench/bench/window_step_cost
 work=$(mktemp -d)

@@ -6,11 +6,9 @@
 # instance --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-build_linux_fltk
-cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
+configure_on build_linux_fltk --preset bench
 cmake --build --preset bench -j "$(nproc)"
 exec build/bench/bench/fringe_benchmark "$@"

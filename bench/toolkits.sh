@@ -7,7 +7,6 @@
 #   bench/toolkits.sh [ROUNDS [STEPS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 . bench/common.sh
 require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
@@ -15,8 +14,7 @@ require_packages "${BUILD_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@
 rounds=${1:-5}
 steps=${2:-1000}
 
-build_linux_fltk
-cmake --preset bench -DFLTK_DIR="$fltk_package" >/dev/null
+configure_on build_linux_fltk --preset bench
 cmake --build --preset bench -j "$(nproc)" --target michelson window_step_cost >/dev/null
 cmake --preset plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build --preset plain -j "$(nproc)" >/dev/null

@@ -10,12 +10,10 @@
 # distribution names it otherwise than Debian's x86_64-w64-mingw32-g++-posix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
+. scripts/lib/toolkit-build.sh
 require_packages "${WINDOWS_PACKAGES[@]}"
 
-root=$PWD
-build=$root/build/windows
-toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+build=$PWD/build/windows
 jobs=$(nproc)
 # Every time in the packages is the last commit's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -33,16 +31,10 @@ if ! command -v "$triplet-g++$suffix" >/dev/null 2>&1; then
     exit 1
 fi
 
-# The toolkit, once. Plain GDI draws it: GDI+ would add a DLL and smooth the
-# boxes' outlines at fractional scales.
-. scripts/lib/toolkit-build.sh
-build_fltk Windows "${MICHELSON_FLTK_CACHE:-$root/build/fltk/windows}" "$triplet-g++$suffix" "$triplet-gcc$suffix" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${compiler[@]}" -DFLTK_GRAPHICS_GDIPLUS=OFF \
-    -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
-
+# The toolkit, once, and the preset's configuration on it, where this run
+# keeps it.
+configure_on build_windows_fltk --preset windows "${compiler[@]}" \
+    -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}"
 echo "== Building the Windows program and its packages"
-# The preset's configuration, with the toolkit where this run keeps it.
-cmake --preset windows "${compiler[@]}" -DFLTK_DIR="$fltk_package" \
-    -DMICHELSON_WERROR="${MICHELSON_WERROR:-OFF}" >/dev/null
 cmake --build --preset windows -j "$jobs"
 ls -l "$build/packages"

@@ -12,7 +12,6 @@
 # Run it in a clean clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" dpkg-dev debhelper fakeroot \
     "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
@@ -41,7 +40,7 @@ echo "== The Debian package"
 # it links the toolkit built from third_party/. In a copy of the tree, as
 # dpkg-buildpackage leaves its files beside the tree it builds.
 rm -rf build/release dist
-build_linux_fltk
+fltk_package=$(build_linux_fltk)
 mkdir -p build/release/michelson
 tar --exclude=./.git --exclude=./build --exclude=./dist --exclude=./third_party -cf - . |
     tar -xf - -C build/release/michelson

@@ -4,11 +4,8 @@
 # elsewhere, sharp at the display's scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}"
-build_linux_fltk
-
-cmake --preset run -DFLTK_DIR="$fltk_package" >/dev/null
+configure_on build_linux_fltk --preset run
 cmake --build --preset run -j "$(nproc)"
 exec build/run/app/michelson

@@ -15,11 +15,9 @@ build_dir=${1:-build/tested}
 tool="$build_dir/tools/michelson_screenshot"
 program="$build_dir/app/michelson"
 if [ ! -x "$tool" ] || [ ! -x "$program" ]; then
-    . scripts/lib/package-installer.sh
     . scripts/lib/toolkit-build.sh
     require_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}"
-    build_linux_fltk
-    cmake -S . -B "$build_dir" -DFLTK_DIR="$fltk_package" -DMICHELSON_BUILD_TOOLS=ON >/dev/null
+    configure_on build_linux_fltk -S . -B "$build_dir" -DMICHELSON_BUILD_TOOLS=ON
     cmake --build "$build_dir" --target michelson michelson_screenshot -j "$(nproc)"
 fi
 

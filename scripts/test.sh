@@ -6,7 +6,6 @@
 # tested in Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/package-installer.sh
 . scripts/lib/toolkit-build.sh
 require_packages "${BUILD_PACKAGES[@]}" "${A11Y_PACKAGES[@]}" "$(system_fltk_package)" "${X_PACKAGES[@]}" \
     "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINE_PACKAGES[@]}" \
@@ -21,11 +20,12 @@ export MICHELSON_LINT_STRICT=1
 MICHELSON_WERROR=ON scripts/build-windows.sh
 MICHELSON_WERROR=ON scripts/build-web.sh
 tests/web/install_dependencies.sh build/web/test-dependencies
-build_linux_fltk_with_gtk_decorations
-build_linux_fltk
+# The plain build's tests take the toolkit as a user builds it, which the
+# tested preset names by its folder.
+build_linux_fltk_with_gtk_decorations >/dev/null
 # The configurations are CMakePresets.json's, as a maintainer's IDE sees them:
 # the tested build on the bundled FLTK, the sanitized one on the system's FLTK.
-cmake --preset tested -DFLTK_DIR="$fltk_package" >/dev/null
+configure_on build_linux_fltk --preset tested
 cmake --build --preset tested -j "$jobs"
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j "$jobs"

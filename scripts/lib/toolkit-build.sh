@@ -1,16 +1,22 @@
 # Builds the FLTK of third_party/ as a static library and
 # installs it into a cache folder, whose CMake package the program's build
-# then finds. Sourced by the scripts that build the program on it:
-#   build_fltk NAME CACHE CXX_COMPILER C_COMPILER [CMAKE_OPTIONS...]
+# then finds. Sourced by the scripts that build the program on it, which
+# call one of the builds below, or configure_on to configure the program
+# on one:
+#   build_fltk NAME CACHE CXX_COMPILER C_COMPILER FLAGS [CMAKE_OPTIONS...]
 # NAME says which build this is ("Linux", "Windows"), CACHE is the folder,
-# the compilers' versions key the cache, and the options
-# are added to the common ones; fltk_flags, when the caller sets it, holds
-# compiler flags for the toolkit's sources. The patches beside the archive
-# in third_party/ are applied to it, and listed in the installed package's
-# michelson-patches.txt. The toolkit is built again only for another
-# archive, patch, compiler or set of options. Its paths are recorded as
-# fltk-VERSION/, so that where the cache lies leaves no trace in the program.
-# Sets fltk_package to the folder of the installed CMake package.
+# the compilers' versions key the cache, FLAGS are compiler flags for the
+# toolkit's sources, and the options are added to the common ones. The
+# patches beside the archive in third_party/ are applied to it, and listed
+# in the installed package's michelson-patches.txt. The toolkit is built
+# again only for another archive, patch, compiler or set of options. Its
+# paths are recorded as fltk-VERSION/, so that where the cache lies leaves
+# no trace in the program. Each build prints the folder of the installed
+# CMake package, and nothing else, on standard output: what it says of its
+# work goes to standard error.
+if ! declare -F require_packages >/dev/null; then
+    . "$(dirname "${BASH_SOURCE[0]}")/package-installer.sh"
+fi
 
 # The bundled toolkit's version is written once, in its archive's name.
 FLTK_VERSION=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../third_party" &&
@@ -33,8 +39,8 @@ installed_fltk_package() {
 }
 
 build_fltk() {
-    local name=$1 cache=$2 cxx_compiler=$3 c_compiler=$4
-    shift 4
+    local name=$1 cache=$2 cxx_compiler=$3 c_compiler=$4 toolkit_flags=$5
+    shift 5
     local archive=third_party/fltk-$FLTK_VERSION-source.tar.gz
     mkdir -p "$cache"
     cache=$(cd "$cache" && pwd)
@@ -46,7 +52,7 @@ build_fltk() {
     fi
     local map="-ffile-prefix-map=$cache/source=fltk-$FLTK_VERSION"
     map+=" -ffile-prefix-map=$cache/build=fltk-$FLTK_VERSION"
-    local flags="${fltk_flags:-} $map"
+    local flags="$toolkit_flags $map"
     local options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/install"
         -DBUILD_SHARED_LIBS=OFF -DFLTK_BUILD_GL=OFF -DFLTK_BUILD_TEST=OFF
         -DFLTK_BUILD_EXAMPLES=OFF -DFLTK_BUILD_FLUID=OFF -DFLTK_BUILD_FLTK_OPTIONS=OFF
@@ -67,15 +73,16 @@ build_fltk() {
     # One build of a cache at a time: a run and a test command started
     # together would otherwise delete each other's files. The second waits,
     # then finds the first one's build.
-    local lock
+    local lock package
     exec {lock}>"$cache/lock"
     if ! flock --nonblock "$lock"; then
-        echo "== Waiting for another build of FLTK in $cache"
+        echo "== Waiting for another build of FLTK in $cache" >&2
         flock "$lock"
     fi
-    fltk_package=$(installed_fltk_package "$cache")
-    if [ -n "$fltk_package" ] && [ "$(cat "$cache/key" 2>/dev/null)" = "$key" ]; then
+    package=$(installed_fltk_package "$cache")
+    if [ -n "$package" ] && [ "$(cat "$cache/key" 2>/dev/null)" = "$key" ]; then
         exec {lock}>&-
+        echo "$package"
         return 0
     fi
     if ! (cd third_party && sha256sum --check --quiet "fltk-$FLTK_VERSION-source.tar.gz.sha256"); then
@@ -83,7 +90,7 @@ build_fltk() {
         exit 1
     fi
     echo "== Building FLTK $FLTK_VERSION for $name (once, then kept in $cache;" \
-        "about 4 minutes on 2 cores)"
+        "about 4 minutes on 2 cores)" >&2
     # Only the cache's own folders: the cache may lie in a folder that holds
     # more.
     rm -rf "$cache/source" "$cache/build" "$cache/install" "$cache/key"
@@ -94,15 +101,16 @@ build_fltk() {
         patch -p1 --quiet --forward -d "$cache/source" <"$patch_file"
     done
     cmake -S "$cache/source" -B "$cache/build" "${options[@]}" >/dev/null
-    cmake --build "$cache/build" -j "$(nproc)"
+    cmake --build "$cache/build" -j "$(nproc)" >&2
     cmake --install "$cache/build" >/dev/null
-    fltk_package=$(installed_fltk_package "$cache")
+    package=$(installed_fltk_package "$cache")
     # Which fixes this toolkit has, for the builds and tests that use it.
     for patch_file in $patches; do
         basename "$patch_file"
-    done >"$fltk_package/michelson-patches.txt"
+    done >"$package/michelson-patches.txt"
     echo "$key" >"$cache/key"
     exec {lock}>&-
+    echo "$package"
 }
 
 # The Linux toolkit, for the program that the scripts build, test and
@@ -112,10 +120,11 @@ build_fltk() {
 # and the program links none of them. MICHELSON_LINUX_FLTK_CACHE names
 # another place for it than build/fltk/linux.
 build_linux_fltk() {
-    require_packages "${LINUX_FLTK_PACKAGES[@]}"
-    local fltk_flags="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
-    fltk_flags+=" -D_FORTIFY_SOURCE=2"
+    require_packages "${LINUX_FLTK_PACKAGES[@]}" >&2
+    local flags="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
+    flags+=" -D_FORTIFY_SOURCE=2"
     build_fltk Linux "${MICHELSON_LINUX_FLTK_CACHE:-build/fltk/linux}" "${CXX:-c++}" "${CC:-cc}" \
+        "$flags" \
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON \
         -DFLTK_USE_LIBDECOR_GTK=OFF -DFLTK_USE_SYSTEM_LIBDECOR=OFF -DFLTK_USE_SYSTEM_ZLIB=ON \
         -DFLTK_USE_SYSTEM_LIBPNG=ON -DFLTK_USE_SYSTEM_LIBJPEG=ON
@@ -124,11 +133,34 @@ build_linux_fltk() {
 # The Linux toolkit as a user builds it from source, with FLTK's default of
 # GTK's window decorations on Wayland (libdecor's GTK plugin, which starts
 # GTK in the program as the display opens), for the tests of a plain build
-# on it; kept in build/fltk/linux-gtk. Sets fltk_package as build_fltk does.
+# on it; kept in build/fltk/linux-gtk.
 build_linux_fltk_with_gtk_decorations() {
-    require_packages "${LINUX_FLTK_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}"
-    local fltk_flags=""
-    build_fltk "Linux, with GTK's decorations" build/fltk/linux-gtk "${CXX:-c++}" "${CC:-cc}" \
+    require_packages "${LINUX_FLTK_PACKAGES[@]}" "${GTK_FLTK_PACKAGES[@]}" >&2
+    build_fltk "Linux, with GTK's decorations" build/fltk/linux-gtk "${CXX:-c++}" "${CC:-cc}" "" \
         -DFLTK_BACKEND_WAYLAND=ON -DFLTK_BACKEND_X11=ON -DFLTK_USE_LIBDECOR_GTK=ON \
         -DFLTK_USE_SYSTEM_LIBDECOR=OFF
+}
+
+# The Windows toolkit, built with Debian's MinGW-w64 cross compiler, which
+# MINGW_TRIPLET and MINGW_COMPILER_SUFFIX name where a distribution names it
+# otherwise than x86_64-w64-mingw32-g++-posix. Plain GDI draws it: GDI+ would
+# add a DLL and smooth the boxes' outlines at fractional scales.
+# MICHELSON_FLTK_CACHE names another place for it than build/fltk/windows.
+build_windows_fltk() {
+    local triplet=${MINGW_TRIPLET:-x86_64-w64-mingw32} suffix=${MINGW_COMPILER_SUFFIX--posix}
+    build_fltk Windows "${MICHELSON_FLTK_CACHE:-$PWD/build/fltk/windows}" "$triplet-g++$suffix" \
+        "$triplet-gcc$suffix" "" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
+        -DMINGW_TRIPLET="$triplet" -DMINGW_COMPILER_SUFFIX="$suffix" -DFLTK_GRAPHICS_GDIPLUS=OFF \
+        -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
+}
+
+# Builds a toolkit with BUILD, one of the builds above, and configures the
+# program on it, with CMake's ARGUMENTS (a preset, or a source and a build
+# folder, and settings):
+#   configure_on BUILD [ARGUMENTS...]
+configure_on() {
+    local build=$1 package
+    shift
+    package=$("$build")
+    cmake "$@" -DFLTK_DIR="$package" >/dev/null
 }
