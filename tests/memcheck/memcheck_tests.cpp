@@ -11,6 +11,7 @@
 #include "program_window.h"
 #if MICHELSON_ACCESSIBILITY_BUS
 #include "atspi_reader.h"
+#include "expected_tree.h"
 #endif
 
 #include <cstdio>
@@ -75,14 +76,16 @@ TEST_F(UnderMemcheck, SessionEndsWithoutErrorsOrLeaks) {
         {"object:state-changed:focused", "object:property-change:accessible-value"});
     const drivers::Accessible application = drivers::application_of(program->pid());
     ASSERT_TRUE(application) << "the program is not on the accessibility bus";
-    const std::vector<drivers::Accessible> nodes = application.children().at(0).children();
-    ASSERT_EQ(nodes.size(), 5u);
+    const std::vector<drivers::Accessible> windows = application.children();
+    ASSERT_EQ(windows.size(), 1U);
+    const std::vector<drivers::Accessible> nodes = windows.front().children();
+    ASSERT_EQ(nodes.size(), expected::CHILD_COUNT);
     for (const drivers::Accessible& node : nodes) {
         EXPECT_FALSE(node.name().empty());
         node.states();
         node.extents();
     }
-    ASSERT_TRUE(nodes[0].set_value(589.0));
+    ASSERT_TRUE(nodes[expected::WAVELENGTH_A].set_value(589.0));
     drivers::pump();
 #endif
     // Every slider by key, then one by mouse.

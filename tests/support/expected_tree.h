@@ -27,6 +27,7 @@ constexpr std::size_t MOTOR = CONTROLS.sliders().size();
 constexpr std::size_t IMAGE = MOTOR + 1;
 constexpr std::size_t CHILD_COUNT = IMAGE + 1;
 constexpr std::size_t msaa_id(std::size_t child) { return child + 1; }
+constexpr std::size_t MSAA_CLIENT_AREA = 0;
 
 // What a screen reader says for a slider's value: its read-out, then its
 // unit.

@@ -54,7 +54,9 @@ TEST_F(MainWindow, IsBuiltFromTheTableOfControlsAndTheLayout) {
               std::vector<double>({CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
                                    CONTROLS.micrometer.initial, 0}));
 
-    EXPECT_EQ(window->child(3), motor_button);
+    // After the sliders, the Motor, the display's frame and the display.
+    const int motor_place = static_cast<int>(CONTROLS.sliders().size());
+    EXPECT_EQ(window->child(motor_place), motor_button);
     EXPECT_EQ(geometry(motor_button), box(LAYOUT.motor));
     EXPECT_STREQ(motor_button->label(), CONTROLS.motor.label);
     EXPECT_EQ(motor_button->type(), FL_TOGGLE_BUTTON);
@@ -64,9 +66,10 @@ TEST_F(MainWindow, IsBuiltFromTheTableOfControlsAndTheLayout) {
 
     const LayoutBox& shown = LAYOUT.display;
     const int border = LAYOUT.frame_border;
-    EXPECT_EQ(geometry(window->child(4)), box({shown.x - border, shown.y - border,
-                                               shown.w + 2 * border, shown.h + 2 * border}));
-    EXPECT_EQ(window->child(5), fringe_view);
+    EXPECT_EQ(
+        geometry(window->child(motor_place + 1)),
+        box({shown.x - border, shown.y - border, shown.w + 2 * border, shown.h + 2 * border}));
+    EXPECT_EQ(window->child(motor_place + 2), fringe_view);
     EXPECT_EQ(geometry(fringe_view), box(shown));
 }
 

@@ -9,6 +9,7 @@
 
 #include "atspi_reader.h"
 #include "controls.h"
+#include "expected_tree.h"
 #include "process.h"
 #include "sway.h"
 
@@ -71,9 +72,9 @@ TEST_P(WaylandAccessibility, TheBusHasTheWindowItsControlsAndNotAnEmptyTree) {
     EXPECT_EQ(windows[0].role(), "frame");
     EXPECT_EQ(windows[0].name(), CONTROLS.title);
     const std::vector<drivers::Accessible> nodes = windows[0].children();
-    ASSERT_EQ(nodes.size(), 5u);
-    EXPECT_EQ(nodes[0].name(), CONTROLS.wavelength_a.label);
-    EXPECT_EQ(nodes[3].role(), "toggle button");
+    ASSERT_EQ(nodes.size(), expected::CHILD_COUNT);
+    EXPECT_EQ(nodes[expected::WAVELENGTH_A].name(), CONTROLS.wavelength_a.label);
+    EXPECT_EQ(nodes[expected::MOTOR].role(), "toggle button");
     EXPECT_EQ(drivers::unanswered_calls(), std::vector<std::string>{});
 }
 

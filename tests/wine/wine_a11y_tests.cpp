@@ -144,7 +144,7 @@ TEST_F(WineAccessibility, ReadsTheClientAreaItsChildrenAndTheirValues) {
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
     const Reading tree = read({"tree"});
     ASSERT_EQ(tree.nodes.size(), expected::CHILD_COUNT + 1);
-    const Node& area = tree.nodes.at(0);
+    const Node& area = tree.nodes.at(expected::MSAA_CLIENT_AREA);
     EXPECT_EQ(area.role, ROLE_CLIENT);
     EXPECT_EQ(area.name, CONTROLS.title);
 

@@ -1,0 +1,117 @@
+// The page opens on the table's controls and the model's image, from a
+// file and from a web server, and says why where it cannot run.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { launch } from './engines.mjs';
+import { B0, engineName, M0, pageTests, pageUrl, serve, text } from './page_fixture.mjs';
+import { assertImage, CONTROLS, decodePng, DEFAULTS, firstDifference, nativeImage, readState,
+         rectOf, SIDE, SLIDER_IDS as SLIDERS, spokenAll } from './support.mjs';
+
+pageTests('opening', (session) => {
+  it('opens with the table\'s controls and the model\'s image at the start values', async () => {
+    const page = await session.open();
+    const layout = await page.evaluate(() => ({
+      title: document.title,
+      lang: document.documentElement.lang,
+      labels: [...document.querySelectorAll('label')].map((l) => [l.htmlFor, l.textContent]),
+      ranges: [...document.querySelectorAll('input[type=range]')].map(
+        (i) => [i.id, Number(i.min), Number(i.max), Number(i.step), Number(i.value)]),
+      button: [document.getElementById('motor').tagName, document.getElementById('motor').textContent,
+               document.getElementById('motor').getAttribute('aria-pressed')],
+      canvas: [document.getElementById('fringes').width, document.getElementById('fringes').height,
+               document.getElementById('fringes').getAttribute('aria-label')],
+      canvasRect: (({ width, height }) => [width, height])(
+        document.getElementById('fringes').getBoundingClientRect()),
+      message: document.getElementById('message').hidden,
+      enabled: [...document.querySelectorAll('input, button')].every((e) => !e.disabled),
+    }));
+    assert.deepEqual(layout, {
+      title: CONTROLS.title,
+      lang: 'pt-BR',
+      labels: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.label]),
+      ranges: CONTROLS.sliders.map((s, i) => [SLIDERS[i], s.minimum, s.maximum, s.step, s.initial]),
+      button: ['BUTTON', CONTROLS.motor.label, 'false'],
+      canvas: [SIDE, SIDE, CONTROLS.image_name],
+      canvasRect: [SIDE, SIDE],
+      message: true,
+      enabled: true,
+    });
+    const state = await page.evaluate(readState);
+    assert.deepEqual(state.readouts, DEFAULTS.map(text));
+    assert.deepEqual(state.valueTexts, spokenAll(state.readouts));
+    await assertImage(page, DEFAULTS, 'at start-up');
+    if (session.browser.screenshots) {
+      // What the screen shows, not only what the canvas holds.
+      const rect = await page.evaluate(rectOf, 'fringes');
+      const shot = decodePng(await page.screenshot(rect));
+      assert.equal(firstDifference(shot.data, shot.width, nativeImage(DEFAULTS)), null);
+    }
+    await session.closeQuietly();
+  });
+
+  it('works from a web server under content security policies, and says where its setup ' +
+     'blocks WebAssembly', async () => {
+    let page;
+    const policies = [
+      [null, true],
+      ["default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; " +
+       "style-src 'unsafe-inline'; img-src data:", true],
+      ["default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; " +
+       'img-src data:', false],
+    ];
+    for (const [policy, runs] of policies) {
+      await serve(policy, async (url) => {
+        page = await session.open(`${url}#a=500`);
+        const shown = await page.evaluate(() => ({
+          ready: document.documentElement.dataset.ready === 'true',
+          message: document.getElementById('message').hidden ? ''
+            : document.getElementById('message').textContent,
+          canvas: !document.getElementById('fringes').hidden,
+        }));
+        if (runs) {
+          assert.deepEqual(shown, { ready: true, message: '', canvas: true }, policy);
+          await assertImage(page, [500, B0, M0], `served with ${policy}`);
+          await session.closeQuietly();
+        } else {
+          assert.equal(shown.ready, false, policy);
+          assert.match(shown.message, /configuração desta página bloqueou o WebAssembly/);
+          assert.equal(shown.canvas, false);
+          await session.close();
+        }
+      });
+    }
+  });
+});
+
+
+describe(`the page in ${engineName} without WebAssembly or without script`,
+         { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
+  for (const [what, options, wanted] of [
+    ['without WebAssembly', { withoutWasm: true }, /Este navegador não executa WebAssembly/],
+    ['with script off', { withoutScript: true }, /precisa de JavaScript/],
+  ]) {
+    it(`shows a message in place of the image ${what}, and its controls are disabled`,
+       async () => {
+      const browser = await launch(engineName, options);
+      try {
+        const page = await browser.open(pageUrl, options);
+        const shown = await page.evaluate(() => ({
+          canvasHidden: document.getElementById('fringes').hidden,
+          message: document.getElementById('message').hidden ? ''
+            : document.getElementById('message').textContent.trim(),
+          rect: (({ width, height }) => [width, height])(
+            document.getElementById('message').getBoundingClientRect()),
+          disabled: [...document.querySelectorAll('input, button')].every((e) => e.disabled),
+        }));
+        assert.ok(shown.canvasHidden);
+        assert.match(shown.message, wanted);
+        assert.deepEqual(shown.rect, [SIDE, SIDE]);
+        assert.ok(shown.disabled);
+        assert.deepEqual(page.problems(), []);
+        await page.close();
+      } finally {
+        await browser.close();
+      }
+    });
+  }
+});
