@@ -26,6 +26,9 @@ namespace {
 
 using namespace in_process;
 
+// Each slider's node: its place in the table's order.
+int node_of(const SliderControl& slider) { return static_cast<int>(place_of(slider)); }
+
 AccessibleWindow accessible_window() {
     return AccessibleWindow({window_of(fringe_view),
                              {wavelength_a_slider, wavelength_b_slider, micrometer_slider},
@@ -44,9 +47,9 @@ TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
         const char* name;
     } nodes[] = {
         {WINDOW_NODE, AccessibleRole::Window, CONTROLS.title},
-        {0, AccessibleRole::Slider, CONTROLS.wavelength_a.label},
-        {1, AccessibleRole::Slider, CONTROLS.wavelength_b.label},
-        {2, AccessibleRole::Slider, CONTROLS.micrometer.label},
+        {node_of(CONTROLS.wavelength_a), AccessibleRole::Slider, CONTROLS.wavelength_a.label},
+        {node_of(CONTROLS.wavelength_b), AccessibleRole::Slider, CONTROLS.wavelength_b.label},
+        {node_of(CONTROLS.micrometer), AccessibleRole::Slider, CONTROLS.micrometer.label},
         {MOTOR_CHILD, AccessibleRole::ToggleButton, CONTROLS.motor.label},
         {IMAGE_CHILD, AccessibleRole::Image, CONTROLS.image_name},
     };
@@ -66,7 +69,7 @@ TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
         EXPECT_EQ(seen.value_text(MICROMETER_CHILD), r.text);
         EXPECT_EQ(seen.value(MICROMETER_CHILD), r.reading);
     }
-    EXPECT_EQ(seen.value_text(0), "589.0 nm");
+    EXPECT_EQ(seen.value_text(node_of(CONTROLS.wavelength_a)), "589.0 nm");
     // The window tells of the keys; the image, of what it shows now.
     EXPECT_EQ(seen.description(WINDOW_NODE),
               "Tecla D descreve a imagem; tecla S liga e desliga o som.");
@@ -75,7 +78,8 @@ TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
               description_text(describe_fringes({589.0, 589.6, 868.0}, SIDE)));
     EXPECT_NE(seen.description(IMAGE_CHILD).find("quase apagadas"), std::string::npos);
     EXPECT_EQ(seen.description(MOTOR_CHILD), "");
-    EXPECT_EQ(std::vector({seen.minimum(1), seen.maximum(1), seen.step(1)}),
+    const int b = node_of(CONTROLS.wavelength_b);
+    EXPECT_EQ(std::vector({seen.minimum(b), seen.maximum(b), seen.step(b)}),
               std::vector({CONTROLS.wavelength_b.minimum, CONTROLS.wavelength_b.maximum,
                            CONTROLS.wavelength_b.step}));
     // Places at 100 %, and what lies under a point.
@@ -101,10 +105,11 @@ TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
         EXPECT_EQ(displayed_pixels(), expected_pixels()) << "the image follows";
     }
     // No number, or no slider: nothing changes.
-    const double before = seen.value(0);
-    EXPECT_FALSE(seen.set_value(0, std::nan("")));
+    const int a = node_of(CONTROLS.wavelength_a);
+    const double before = seen.value(a);
+    EXPECT_FALSE(seen.set_value(a, std::nan("")));
     EXPECT_FALSE(seen.set_value(MOTOR_CHILD, 1));
-    EXPECT_EQ(seen.value(0), before);
+    EXPECT_EQ(seen.value(a), before);
 
     // Pressed as Space does: on, with its tick pending, and off again.
     seen.press_motor();
@@ -120,7 +125,7 @@ TEST_F(MainWindow, AssistiveTechnologySetsValuesAsAUserDoesAndPressesTheMotor) {
 // cannot change the slider; the image's description is of what it shows.
 TEST_F(MainWindow, AssistiveTechnologyNeverHearsAMysteryWavelength) {
     const AccessibleWindow seen = accessible_window();
-    const auto a = static_cast<int>(place_of(CONTROLS.wavelength_a));
+    const int a = node_of(CONTROLS.wavelength_a);
     MysterySource mystery(wavelength_a_slider, 452.1);
     mystery_source = &mystery;
     EXPECT_EQ(seen.value_text(a), CONTROLS.mystery.spoken);
@@ -129,7 +134,8 @@ TEST_F(MainWindow, AssistiveTechnologyNeverHearsAMysteryWavelength) {
     EXPECT_EQ(seen.description(IMAGE_CHILD),
               description_text(describe_fringes(
                   {452.1, CONTROLS.wavelength_b.initial, CONTROLS.micrometer.initial}, SIDE)));
-    EXPECT_EQ(seen.value_text(a + 1), "589.6 nm") << "the other slider is told";
+    EXPECT_EQ(seen.value_text(node_of(CONTROLS.wavelength_b)), "589.6 nm")
+        << "the other slider is told";
     mystery_source = nullptr;
 }
 

@@ -120,14 +120,16 @@ TEST_F(MainWindow, AMysteryWavelengthIsDrawnWhileSliderAHidesIt) {
         EXPECT_EQ(wavelength_a_slider->value(),
                   (CONTROLS.wavelength_a.minimum + CONTROLS.wavelength_a.maximum) / 2);
         EXPECT_EQ(wavelength_a_slider->active(), 0);
-        const std::vector<bool> hidden{slider_value_hidden(0), slider_value_hidden(1),
-                                       slider_value_hidden(2)};
-        EXPECT_EQ(hidden, std::vector<bool>({true, false, false}));
+        for (const SliderControl* control : CONTROLS.sliders()) {
+            EXPECT_EQ(slider_value_hidden(static_cast<int>(place_of(*control))),
+                      control == &CONTROLS.wavelength_a)
+                << control->label;
+        }
         mystery_source = nullptr;
     }
     EXPECT_EQ(value_box(wavelength_a_slider), "580.0");
     EXPECT_NE(wavelength_a_slider->active(), 0);
-    EXPECT_FALSE(slider_value_hidden(0));
+    EXPECT_FALSE(slider_value_hidden(static_cast<int>(place_of(CONTROLS.wavelength_a))));
 }
 
 TEST_F(MainWindow, MotorTicksAddExactStepsWithoutRoundingOrClamping) {
