@@ -29,6 +29,46 @@ constexpr Band BANDS[] = {{380, "violeta"}, {450, "azul"},    {485, "ciano"},   
                           {565, "amarelo"}, {590, "laranja"}, {625, "vermelho"}};
 constexpr double VISIBLE_END_NM = 780;
 
+// A colour's hue in degrees, 0 (red) to 360, and how far it is from grey,
+// 0 to 1; as a display's red, green and blue give them.
+struct Hue {
+    double degrees;
+    double saturation;
+};
+
+Hue hue_of(double red, double green, double blue) {
+    const double most = std::max({red, green, blue});
+    const double least = std::min({red, green, blue});
+    const double span = most - least;
+    if (!(most > 0) || !(span > 0)) {
+        return {0, 0};
+    }
+    double sixths = 0;
+    if (most == red) {
+        sixths = (green - blue) / span;
+    } else if (most == green) {
+        sixths = 2 + (blue - red) / span;
+    } else {
+        sixths = 4 + (red - green) / span;
+    }
+    const double degrees = 60 * sixths;
+    return {degrees < 0 ? degrees + 360 : degrees, span / most};
+}
+
+Hue wavelength_hue(double wavelength_nm) {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    wavelength_to_rgb(wavelength_nm, red, green, blue);
+    return hue_of(red, green, blue);
+}
+
+// Nearer grey than this, a sum of colours is white to the eye.
+constexpr double GREY_SATURATION = 0.15;
+// The hues from violet's end to red's, which no wavelength has.
+constexpr const char* BETWEEN_RED_AND_VIOLET = "magenta";
+constexpr const char* NEARLY_GREY = "branco";
+
 // A fringe system is sharp from this contrast on, and barely seen below
 // the next; its rings are not counted then.
 constexpr int SHARP_PERCENT = 50;
@@ -188,6 +228,39 @@ const char* colour_name(double wavelength_nm) {
     return band->name;
 }
 
+const char* meeting_colour_name(double wavelength_a_nm, double wavelength_b_nm) {
+    if (*colour_name(wavelength_a_nm) == '\0' || *colour_name(wavelength_b_nm) == '\0') {
+        return "";
+    }
+    // Both sources at their brightest, a quarter of the light each.
+    double red_a = 0;
+    double green_a = 0;
+    double blue_a = 0;
+    double red_b = 0;
+    double green_b = 0;
+    double blue_b = 0;
+    wavelength_to_rgb(wavelength_a_nm, red_a, green_a, blue_a);
+    wavelength_to_rgb(wavelength_b_nm, red_b, green_b, blue_b);
+    const Hue sum = hue_of(0.5 * red_a + 0.5 * red_b, 0.5 * green_a + 0.5 * green_b,
+                           0.5 * blue_a + 0.5 * blue_b);
+    if (sum.saturation < GREY_SATURATION) {
+        return NEARLY_GREY;
+    }
+    // The hue falls as the wavelength grows, from violet's start to red's:
+    // each band holds the hues from its own start's down to the next's, that
+    // one left out, as the wavelength bands leave out their ends. Red holds
+    // every hue down to 0, violet's start bounds magenta's.
+    if (sum.degrees >= wavelength_hue(BANDS[0].from_nm).degrees) {
+        return BETWEEN_RED_AND_VIOLET;
+    }
+    for (std::size_t i = 0; i + 1 < std::size(BANDS); ++i) {
+        if (sum.degrees > wavelength_hue(BANDS[i + 1].from_nm).degrees) {
+            return BANDS[i].name;
+        }
+    }
+    return BANDS[std::size(BANDS) - 1].name;
+}
+
 double fringe_contrast(const FringeSettings& settings, int side) {
     return contrast_of(image_ranges(settings, side).both);
 }
@@ -216,6 +289,8 @@ FringeDescription describe_fringes(const FringeSettings& settings, int side) {
     description.source_b = {
         colour_b, shade(centre.b, ranges.b.least, ranges.b.most),
         dark_rings(side, [&](double dx) { return source_intensities(settings, dx, 0).b; })};
+    description.meeting_colour =
+        meeting_colour_name(settings.wavelength_a_nm, settings.wavelength_b_nm);
     return description;
 }
 
@@ -244,6 +319,9 @@ std::string description_text(const FringeDescription& description) {
     for (int i = 0; i < 2; ++i) {
         text += std::string("Fonte ") + names[i] + " em " + sources[i]->colour + ": centro " +
                 shade_text(sources[i]->centre) + ", " + rings_text(sources[i]->dark_rings) + ". ";
+    }
+    if (description.meeting_colour != nullptr && *description.meeting_colour != '\0') {
+        text += std::string("Onde os anéis claros coincidem: ") + description.meeting_colour + ". ";
     }
     return text + sharpness;
 }

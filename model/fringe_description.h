@@ -15,6 +15,14 @@
 // "" outside 380..780 nm and for NaN.
 const char* colour_name(double wavelength_nm);
 
+// The colour that the eye sees where the bright rings of both sources meet:
+// the sum of their colours as a pixel adds them there, named by its hue, in
+// the bands' own names where the hue is one of the spectrum's (the hues of
+// the bands' edges bound them), "magenta" for the hues between red and
+// violet that no single wavelength has, and "branco" where the sum is
+// nearly grey. "" where either wavelength is outside 380..780 nm.
+const char* meeting_colour_name(double wavelength_a_nm, double wavelength_b_nm);
+
 enum class CentreShade : unsigned char { Bright, Dark, Between };
 
 // The light of one source, or of both where they have one colour name.
@@ -37,6 +45,9 @@ struct FringeDescription {
     // (brightest - darkest) / (brightest + darkest) of the whole image, in
     // percent, rounded; brightness as red + green + blue.
     int contrast_percent;
+    // Where two colours' bright rings meet, the colour that the eye sees;
+    // unused for one colour.
+    const char* meeting_colour = nullptr;
 };
 
 // The image of `side` x `side` pixels that the settings give.

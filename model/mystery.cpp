@@ -1,11 +1,10 @@
 #include "mystery.h"
 
 #include "controls.h"
+#include "typed_number.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -38,15 +37,8 @@ std::int64_t check_digit(std::int64_t number) { return number * 31 % 36; }
 } // namespace
 
 std::optional<double> mystery_wavelength(const std::string& text) {
-    // As a teacher types it: digits with at most one decimal point, or a
-    // decimal comma, as Portuguese writes it.
-    std::string number = text;
-    std::replace(number.begin(), number.end(), ',', '.');
-    if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos ||
-        number.find('.') != number.rfind('.') || number == ".") {
-        return std::nullopt;
-    }
-    return mystery_wavelength(std::strtod(number.c_str(), nullptr));
+    const std::optional<double> number = typed_number(text);
+    return number ? mystery_wavelength(*number) : std::nullopt;
 }
 
 std::optional<double> mystery_wavelength(double number) {

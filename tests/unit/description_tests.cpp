@@ -160,6 +160,30 @@ TEST(FringeDescription, CountsTheDarkRingsOfEachColourToTheRightEdge) {
     EXPECT_EQ(describe_fringes({450, 650, 0}, SIDE).source_b.dark_rings, 3);
 }
 
+// What the eye sees where two colours' bright rings meet: their sum, as
+// light adds. Red and green make yellow, blue and green cyan, and a colour
+// and its complement nearly white.
+TEST(MeetingColour, NamesTheSumOfTheTwoColours) {
+    const struct {
+        double a, b;
+        const char* seen;
+    } cases[] = {
+        {460, 640, "magenta"}, {640, 460, "magenta"},   {400, 620, "magenta"},
+        {380, 780, "magenta"}, {510, 700, "amarelo"},   {450, 520, "ciano"},
+        {440, 580, "branco"},  {490, 640, "branco"},    {379.9, 640, ""},
+        {460, 780.1, ""},      {std::nan(""), 500, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(meeting_colour_name(c.a, c.b), c.seen) << c.a << " and " << c.b;
+    }
+    // One colour meets itself as the colour of its band, at every step of
+    // the sliders past violet's first, whose hue is magenta's edge.
+    for (int tenths = 3801; tenths <= 7800; ++tenths) {
+        const double nm = tenths / 10.0;
+        ASSERT_STREQ(meeting_colour_name(nm, nm), colour_name(nm)) << nm;
+    }
+}
+
 TEST(FringeDescription, SaysItInPortuguese) {
     const struct {
         FringeSettings settings;
@@ -173,8 +197,8 @@ TEST(FringeDescription, SaysItInPortuguese) {
          "contraste 1 %."},
         {{450, 650, 0},
          "Fonte A em azul: centro claro, 5 anéis escuros do centro à borda direita. Fonte B em "
-         "vermelho: centro escuro, 3 anéis escuros do centro à borda direita. Franjas nítidas, "
-         "contraste 100 %."},
+         "vermelho: centro escuro, 3 anéis escuros do centro à borda direita. Onde os anéis "
+         "claros coincidem: magenta. Franjas nítidas, contraste 100 %."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(description_text(describe_fringes(c.settings, SIDE)), c.text);
