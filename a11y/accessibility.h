@@ -43,9 +43,11 @@ void prepare_accessibility();
 void start_accessibility(const AccessibleWidgets& widgets);
 
 // Who changed a slider's value: a user (by hand, or through assistive
-// technology), told at once; or the motor, told at most about once a second.
-// The image's description is told once the image has settled.
-enum class ChangedBy : unsigned char { User, Motor };
+// technology), told at once; or the motor, told at most about once a second;
+// or the motor's last step, once it is off, told at once, also where the
+// slider has not the focus: the reading that the student writes down. The
+// image's description is told once the image has settled.
+enum class ChangedBy : unsigned char { User, Motor, MotorStopped };
 void announce_value_change(const Fl_Widget* slider, ChangedBy by);
 // The Motor was switched on or off.
 void announce_motor_switch();

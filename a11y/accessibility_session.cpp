@@ -128,6 +128,15 @@ void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
     Fl::remove_timeout(tell_settled_description);
     Fl::add_timeout(TIMES.image_settle_seconds, tell_settled_description);
     ValueThrottle& throttle = session->motor_values;
+    if (by == ChangedBy::MotorStopped) {
+        Fl::remove_timeout(tell_motor_value);
+        tell_value(node);
+        if (session->window.focused() != node) {
+            session->bridge->announce(std::string(CONTROLS.motor.final_reading) + ": " +
+                                      session->window.value_text(node));
+        }
+        return;
+    }
     if (by == ChangedBy::User || node != MICROMETER_CHILD) {
         tell_value(node);
         return;

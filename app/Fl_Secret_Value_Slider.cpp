@@ -1,9 +1,5 @@
 #include "Fl_Secret_Value_Slider.h"
 
-#include <FL/Fl_Value_Slider.H>
-
-#include <cstring>
-
 void Fl_Secret_Value_Slider::keep_secret(const char* shown, double knob) {
     shown_ = shown;
     value(round(knob));
@@ -18,11 +14,5 @@ void Fl_Secret_Value_Slider::reveal() {
 }
 
 int Fl_Secret_Value_Slider::format(char* buffer) {
-    if (shown_ == nullptr) {
-        return Fl_Value_Slider::format(buffer);
-    }
-    // The toolkit's buffer holds 128 characters.
-    std::strncpy(buffer, shown_, 127);
-    buffer[127] = '\0';
-    return static_cast<int>(std::strlen(buffer));
+    return shown_ != nullptr ? show(buffer, shown_) : Fl_Typed_Value_Slider::format(buffer);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <FL/Fl_Value_Slider.H>
+#include "Fl_Typed_Value_Slider.h"
 
 // A value slider that can keep its value secret, as Fl_Secret_Input keeps
 // its text: while it does, its value box shows a stand-in in place of the
-// value ("?"), its knob rests where it was put, and it takes no changes.
-class Fl_Secret_Value_Slider : public Fl_Value_Slider {
+// value ("?"), its knob rests where it was put, and it takes no changes,
+// typed or other.
+class Fl_Secret_Value_Slider : public Fl_Typed_Value_Slider {
   public:
-    using Fl_Value_Slider::Fl_Value_Slider;
+    using Fl_Typed_Value_Slider::Fl_Typed_Value_Slider;
 
     // From now on `shown` stands in for the value, with the knob at `knob`
     // (rounded to the step), and the slider is inactive.

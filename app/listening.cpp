@@ -15,8 +15,11 @@ Listening* window_listening = nullptr;
 
 namespace {
 
-// How often the window looks whether the sound has started.
+// How often the window looks whether the sound has started, and how many
+// times before S must have its answer.
 constexpr double START_POLL_SECONDS = 0.05;
+constexpr int START_POLLS =
+    static_cast<int>(CONTROLS.listening.start_limit_seconds / START_POLL_SECONDS + 0.5);
 
 } // namespace
 
@@ -29,7 +32,14 @@ void Listening::report_start(void* data) {
     auto* self = static_cast<Listening*>(data);
     switch (self->sound_->state()) {
     case ImageSound::State::Starting:
-        Fl::repeat_timeout(START_POLL_SECONDS, report_start, data);
+        if (--self->polls_left_ > 0) {
+            Fl::repeat_timeout(START_POLL_SECONDS, report_start, data);
+            return;
+        }
+        // Too late to be the answer to S: as if there were no sound.
+        self->sound_->stop();
+        self->sound_on_ = false;
+        announce(CONTROLS.listening.sound_unavailable);
         return;
     case ImageSound::State::Playing:
         announce(CONTROLS.listening.sound_on);
@@ -51,6 +61,7 @@ void Listening::switch_sound() {
     }
     sound_on_ = true;
     sound_->start(settings_());
+    polls_left_ = START_POLLS;
     Fl::add_timeout(START_POLL_SECONDS, report_start, this);
 }
 

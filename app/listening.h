@@ -33,6 +33,8 @@ class Listening {
     std::unique_ptr<ImageSound> sound_;
     FringeSettings (*settings_)();
     bool sound_on_ = false;
+    // Looks left before S is answered with no sound.
+    int polls_left_ = 0;
 };
 
 // The window's listening, or null: set by main, and reached by the keys and

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     Listening listening(std::make_unique<SoundOutput>(), current_settings);
     window_listening = &listening;
     Fl::add_handler(listening_keys);
+    Fl::add_handler(motor_key);
     // Closing the window (close box or Escape) ends the loop with 0.
     const int status = Fl::run();
     // The sound fades out, and its thread ends, as `listening` does.

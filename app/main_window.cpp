@@ -63,6 +63,7 @@ Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control,
     slider->textsize(LAYOUT.value_text_size);
     slider->callback(callback);
     slider->align(FL_ALIGN_TOP_LEFT);
+    slider->page_steps(CONTROLS.keys.page_steps);
     return slider;
 }
 

@@ -4,6 +4,7 @@
 #include "fringe_update.h"
 #include "widgets.h"
 
+#include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Value_Slider.H>
@@ -36,8 +37,23 @@ void motor_tick(void* /*data*/) {
     // exact sum of its steps. Setting the value runs no slider callback.
     micrometer_slider->value(micrometer_slider->value() + MOTOR_STEP);
     update_fringes();
-    announce_value_change(micrometer_slider, ChangedBy::Motor);
+    announce_value_change(micrometer_slider,
+                          switched_on ? ChangedBy::Motor : ChangedBy::MotorStopped);
     if (switched_on) {
         Fl::repeat_timeout(MOTOR_PERIOD, motor_tick, nullptr);
     }
+}
+
+int motor_key(int event) {
+    if (event != FL_SHORTCUT || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0 ||
+        Fl::event_key() != CONTROLS.motor.key) {
+        return 0;
+    }
+    motor_button->value(motor_button->value() == 0 ? 1 : 0);
+    motor_button->set_changed();
+    motor_button->do_callback();
+    if (Fl::focus() != motor_button) {
+        announce(switched_on ? CONTROLS.motor.told_on : CONTROLS.motor.told_off);
+    }
+    return 1;
 }

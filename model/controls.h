@@ -36,6 +36,15 @@ struct MotorControl {
     const char* click;
     const char* switch_on;
     const char* switch_off;
+    // The key that switches it from any control, lower case, plain; and
+    // what a reader is told of a switch by it where the Motor has not the
+    // focus, as the button's state is told where it has.
+    char key;
+    const char* told_on;
+    const char* told_off;
+    // Said before the reading where the motor stops and the micrometer has
+    // not the focus: the reading that the student writes down.
+    const char* final_reading;
 };
 
 // A key that does one thing from anywhere in the window, plain, without
@@ -56,6 +65,9 @@ struct ListeningTable {
     const char* sound_off;
     // S pressed where no sound can be played: no sound server, no device.
     const char* sound_unavailable;
+    // S answers within this: the sound on, or, where it has not started
+    // by then, no sound.
+    double start_limit_seconds;
 };
 
 // When screen readers are told of what changes without a key: the motor's
@@ -67,10 +79,13 @@ struct ReaderTimes {
     double image_settle_seconds;
 };
 
-// Keys on a focused slider, beyond the arrows' one step.
+// Keys on a focused slider, beyond the arrows' one step: Home and End go
+// to its ends, Page Up and Page Down this many steps, and a number typed
+// (digits with a point or a comma) is set by Enter; text that is no number
+// is dropped, and readers are told so.
 struct SliderKeys {
-    // Page Up and Page Down: this many steps.
     int page_steps;
+    const char* not_a_number;
 };
 
 // What the web page says of itself, and where it cannot run: without
@@ -139,7 +154,8 @@ inline constexpr ControlTable CONTROLS{
     {"wavelength-a", "a", "Comprimento de onda A (nm)", "nm", 380, 780, 0.1, 589.0},
     {"wavelength-b", "b", "Comprimento de onda B (nm)", "nm", 380, 780, 0.1, 589.6},
     {"micrometer", "m", "Leitura do micrômetro (µm)", "µm", 0, 7000, 0.1, 0},
-    {"Motor", 0.128, 0.1, "clicar", "Ligar", "Desligar"},
+    {"Motor", 0.128, 0.1, "clicar", "Ligar", "Desligar", 'm', "Motor ligado.", "Motor desligado.",
+     "Leitura final"},
     200,
     "Franjas de interferência das duas fontes",
     {
@@ -148,10 +164,11 @@ inline constexpr ControlTable CONTROLS{
         "Som ligado.",
         "Som desligado.",
         "Sem som: nenhum dispositivo de som disponível.",
+        0.5,
     },
     {"--misterio", "misterio", "?", "valor oculto"},
     {1.0, 0.5},
-    {10},
+    {10, "Não é um número."},
     {
         "Simulação de um interferômetro de Michelson iluminado por duas fontes monocromáticas",
         "Esta simulação precisa de JavaScript e de WebAssembly, que não estão ativos aqui. Abra "

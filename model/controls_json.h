@@ -43,6 +43,10 @@ inline std::string controls_json(const ControlTable& table) {
     json += "],\"motor\":{\"label\":" + json_text(table.motor.label) +
             ",\"step\":" + json_number(table.motor.step) +
             ",\"period_seconds\":" + json_number(table.motor.period_seconds) +
+            ",\"key\":" + json_text(std::string(1, table.motor.key).c_str()) +
+            ",\"told_on\":" + json_text(table.motor.told_on) +
+            ",\"told_off\":" + json_text(table.motor.told_off) +
+            ",\"final_reading\":" + json_text(table.motor.final_reading) +
             "},\"image_side\":" + std::to_string(table.image_side) +
             ",\"bytes_per_pixel\":" + std::to_string(BYTES_PER_PIXEL) +
             ",\"image_name\":" + json_text(table.image_name);
@@ -57,6 +61,7 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"sound_on\":" + json_text(listening.sound_on) +
             ",\"sound_off\":" + json_text(listening.sound_off) +
             ",\"sound_unavailable\":" + json_text(listening.sound_unavailable) +
+            ",\"start_limit_seconds\":" + json_number(listening.start_limit_seconds) +
             ",\"keys_hint\":" + json_text(keys_hint(listening).c_str()) + "}";
     // The mystery wavelength is source A's.
     const MysteryTable& mystery = table.mystery;
@@ -68,7 +73,8 @@ inline std::string controls_json(const ControlTable& table) {
     json += ",\"readers\":{\"motor_value_interval_seconds\":" +
             json_number(table.readers.motor_value_interval_seconds) +
             ",\"image_settle_seconds\":" + json_number(table.readers.image_settle_seconds) + "}";
-    json += ",\"keys\":{\"page_steps\":" + std::to_string(table.keys.page_steps) + "}";
+    json += ",\"keys\":{\"page_steps\":" + std::to_string(table.keys.page_steps) +
+            ",\"not_a_number\":" + json_text(table.keys.not_a_number) + "}";
     const PageTable& page = table.page;
     json += ",\"page\":{\"description\":" + json_text(page.description) +
             ",\"no_script\":" + json_text(page.no_script) +

@@ -1,7 +1,7 @@
-// D and S from anywhere in the window, driven in-process with the sound
+// D, S and M from anywhere in the window, driven in-process with the sound
 // output replaced by one that records what it is asked: S starts the tones
 // from what the image shows, each new image reaches them, S again stops
-// them, and where no sound can start, S is off again.
+// them, and where no sound can start, S is off again; M switches the Motor.
 
 #include "listening.h"
 #include "main_window_fixture.h"
@@ -10,6 +10,7 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,7 @@ class RecordedSound final : public ImageSound {
 int press(char key, int modifiers = 0) {
     Fl::e_keysym = key;
     Fl::e_state = modifiers;
-    return listening_keys(FL_SHORTCUT);
+    return listening_keys(FL_SHORTCUT) + motor_key(FL_SHORTCUT);
 }
 
 class Keys : public MainWindow {
@@ -89,6 +90,32 @@ TEST_F(Keys, SIsOffAgainWhereNoSoundCanStart) {
     listen(ImageSound::State::Failed);
     ASSERT_EQ(press('s'), 1);
     EXPECT_TRUE(run_until([] { return !window_listening->sound_on(); }));
+}
+
+// A sound that has not started within the table's time is as none: S has
+// its answer, and the tones, should they come later, are stopped.
+TEST_F(Keys, SIsAnsweredWithinItsTimeEvenWhereTheSoundNeverStarts) {
+    RecordedSound& sound = listen(ImageSound::State::Starting);
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(press('s'), 1);
+    ASSERT_TRUE(run_until([] { return !window_listening->sound_on(); }));
+    const auto answered = std::chrono::steady_clock::now() - pressed;
+    EXPECT_GE(answered, std::chrono::duration<double>(CONTROLS.listening.start_limit_seconds) -
+                            std::chrono::milliseconds(60));
+    EXPECT_EQ(sound.stops, 1);
+}
+
+// M switches the Motor from any control, as Space on the button does.
+TEST_F(Keys, MSwitchesTheMotorFromAnyControl) {
+    ASSERT_EQ(press(CONTROLS.motor.key), 1);
+    EXPECT_TRUE(motor_switched_on());
+    EXPECT_NE(motor_button->value(), 0);
+    EXPECT_TRUE(motor_pending());
+    ASSERT_EQ(press(CONTROLS.motor.key, FL_SHIFT), 1);
+    EXPECT_FALSE(motor_switched_on());
+    EXPECT_EQ(motor_button->value(), 0);
+    EXPECT_EQ(press(CONTROLS.motor.key, FL_CTRL), 0);
+    EXPECT_FALSE(motor_switched_on());
 }
 
 TEST_F(Keys, DAndSAreTheWindowsOnlyWithoutCtrlAltOrMeta) {

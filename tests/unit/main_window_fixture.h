@@ -81,6 +81,26 @@ inline void mouse_on_motor(int event, bool over) {
     motor_button->handle(event);
 }
 
+// A key pressed on a widget with the keyboard focus, as the toolkit hands
+// it over: its key, and the text it types, if any.
+inline int key_on(Fl_Widget* widget, int key, const char* text = "") {
+    static char typed[8];
+    std::strncpy(typed, text, sizeof typed - 1);
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = typed;
+    Fl::e_length = static_cast<int>(std::strlen(typed));
+    return widget->handle(FL_KEYBOARD);
+}
+
+// Typed on a focused widget, a character a key.
+inline void type_on(Fl_Widget* widget, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        const char character[] = {*c, '\0'};
+        key_on(widget, static_cast<unsigned char>(*c), character);
+    }
+}
+
 inline void space_on_motor() {
     Fl::e_keysym = ' ';
     Fl::e_state = 0;

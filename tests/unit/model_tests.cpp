@@ -336,6 +336,12 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_EQ(CONTROLS.readers.motor_value_interval_seconds, 1.0);
     EXPECT_EQ(CONTROLS.readers.image_settle_seconds, 0.5);
     EXPECT_EQ(CONTROLS.keys.page_steps, 10);
+    EXPECT_STREQ(CONTROLS.keys.not_a_number, "Não é um número.");
+    EXPECT_EQ(CONTROLS.motor.key, 'm');
+    EXPECT_EQ(std::vector<std::string>(
+                  {CONTROLS.motor.told_on, CONTROLS.motor.told_off, CONTROLS.motor.final_reading}),
+              std::vector<std::string>({"Motor ligado.", "Motor desligado.", "Leitura final"}));
+    EXPECT_EQ(CONTROLS.listening.start_limit_seconds, 0.5);
     EXPECT_EQ(hidden_knob(CONTROLS.wavelength_a), 580.0);
     EXPECT_STREQ(CONTROLS.mystery.shown, "?");
     EXPECT_STREQ(CONTROLS.mystery.spoken, "valor oculto");
