@@ -10,9 +10,11 @@
 #include "fringe_model.h"
 #include "fringe_sound.h"
 #include "mystery.h"
+#include "typed_number.h"
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -44,6 +46,8 @@ unsigned char image[SIDE * SIDE * BYTES_PER_PIXEL];
 char readout[64];
 // The last text handed out, kept until the next call.
 std::string text;
+// Where the page writes a text for the model to read, ended by a 0.
+char text_in[32];
 // The tones: their number, then each one's frequency and loudness.
 double tones[1 + 3 * 2];
 
@@ -136,6 +140,23 @@ double michelson_slider_value(int index, double value) {
     const SliderControl& slider = slider_at(index);
     const double units = steps_per_unit(slider);
     return clamp(std::rint(value * units) / units, slider);
+}
+
+// Where the page writes a text for michelson_typed_value: ASCII, at most
+// 31 characters, ended by a 0.
+char* michelson_text_buffer() { return text_in; }
+
+// Whether a key's character may be part of a typed number.
+int michelson_typed_character(int code) {
+    return code > 0 && code < 128 && typed_number_character(static_cast<char>(code)) ? 1 : 0;
+}
+
+// The number typed on slider `index`, written at michelson_text_buffer, as
+// the slider keeps it; NaN where the text is no number.
+double michelson_typed_value(int index) {
+    text_in[sizeof text_in - 1] = '\0';
+    const std::optional<double> number = typed_number(text_in);
+    return number ? michelson_slider_value(index, *number) : NAN;
 }
 
 // `steps` arrow keys on slider `index`: steps from the value rounded to the

@@ -1,6 +1,7 @@
 // Keys on a focused slider, and the step buttons of touch screens.
-import { page } from './page_model.js';
-import { setReading, step } from './page_readings.js';
+import { announce } from './page_announce.js';
+import { format, page } from './page_model.js';
+import { setReading, step, tell } from './page_readings.js';
 
 // A step button held down repeats: first after this, then every period.
 const HOLD_DELAY_MS = 400;
@@ -14,16 +15,79 @@ function keySteps() {
            PageUp: pageSteps };
 }
 
+// A number typed on a focused slider, as the window's takes one: shown in
+// its read-out, set by Enter as a drag would set it, taken back a
+// character by Backspace, dropped by Escape or by leaving the slider. Text
+// that is no number is dropped, and readers are told so.
+const LONGEST_TYPED = 16;
+
+function dropTyped(slider) {
+  if (slider.typed !== '') {
+    slider.typed = '';
+    slider.readout.textContent = format(slider.reading);
+  }
+}
+
+function enterTyped(slider) {
+  const { model } = page;
+  const buffer = model._michelson_text_buffer();
+  model.HEAPU8.set([...slider.typed].map((c) => c.charCodeAt(0)).concat(0), buffer);
+  dropTyped(slider);
+  const reading = model._michelson_typed_value(slider.index);
+  if (Number.isNaN(reading)) {
+    announce(page.controls.keys.not_a_number);
+  } else if (reading === slider.reading) {
+    // The same value again: readers hear it all the same, once.
+    tell(slider);
+    announce(slider.input.getAttribute('aria-valuetext'));
+  } else {
+    setReading(slider, reading);
+  }
+}
+
+// Whether the key typed, or took back, a character of a number; Enter
+// and Escape end the typing.
+function typing(slider, event) {
+  const { key } = event;
+  if (key.length === 1 && page.model._michelson_typed_character(key.charCodeAt(0))) {
+    if (slider.typed.length < LONGEST_TYPED) {
+      slider.typed += key;
+      slider.readout.textContent = slider.typed;
+    }
+    return true;
+  }
+  if (slider.typed === '') {
+    return false;
+  }
+  if (key === 'Backspace') {
+    slider.typed = slider.typed.slice(0, -1);
+    slider.readout.textContent = slider.typed === '' ? format(slider.reading) : slider.typed;
+    return true;
+  }
+  if (key === 'Enter') {
+    enterTyped(slider);
+    return true;
+  }
+  dropTyped(slider);
+  return key === 'Escape';
+}
+
 export function setUpSliderKeys() {
   const stepsOf = keySteps();
   const stopHolds = [];
   for (const slider of page.sliders) {
     slider.input.addEventListener('input', () => {
+      dropTyped(slider);
       setReading(slider, page.model._michelson_slider_value(slider.index,
                                                             Number(slider.input.value)));
     });
+    slider.input.addEventListener('blur', () => dropTyped(slider));
     slider.input.addEventListener('keydown', (event) => {
       if (event.altKey || event.ctrlKey || event.metaKey) {
+        return;
+      }
+      if (typing(slider, event)) {
+        event.preventDefault();
         return;
       }
       // Every key steps from the reading itself, as the window's slider

@@ -8,6 +8,7 @@
 import { announce } from './page_announce.js';
 import { followImage } from './page_changes.js';
 import { milliseconds, page, settings } from './page_model.js';
+import { switchMotorByKey } from './page_motor.js';
 import { setUpSound, switchSound } from './page_sound.js';
 
 const describeButton = document.getElementById('describe');
@@ -35,6 +36,7 @@ function describeImage() {
 
 export function setUpListening() {
   const { describe, sound } = page.controls.listening;
+  const { key: motorKey } = page.controls.motor;
   followImage(settleDescription);
   describeButton.addEventListener('click', describeImage);
   setUpSound();
@@ -50,6 +52,9 @@ export function setUpListening() {
     } else if (key === sound.key) {
       event.preventDefault();
       switchSound();
+    } else if (key === motorKey) {
+      event.preventDefault();
+      switchMotorByKey();
     }
   });
 }

@@ -36,6 +36,8 @@ export function setUpModel(model) {
       buttons: [document.getElementById(`${id}-down`), document.getElementById(`${id}-up`)],
       lastTold: -Infinity,
       pendingTell: null,
+      // A number being typed on it, as its read-out shows it.
+      typed: '',
     };
   });
   page.micrometer = page.sliders.find((s) => s.control.id === 'micrometer');

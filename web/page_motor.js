@@ -6,9 +6,10 @@
 // would have taken them. One chain of ticks at most: switching on while the
 // last tick of an earlier run is still pending lets that tick carry on.
 // Switching off cancels nothing, so the pending tick takes one more step.
+import { announce } from './page_announce.js';
 import { settingsChanged } from './page_changes.js';
 import { milliseconds, page } from './page_model.js';
-import { draw, show } from './page_readings.js';
+import { draw, show, tell } from './page_readings.js';
 
 const motor = {
   button: document.getElementById('motor'),
@@ -39,14 +40,37 @@ function stepsDue() {
   return Math.floor((performance.now() - motor.chain.start) / motorPeriodMs()) - motor.chain.steps;
 }
 
+// The motor's last step, once it is off: the reading is told at once, the
+// reading that the student writes down, also where the micrometer has not
+// the focus.
+function lastTick() {
+  advance(1);
+  motor.chain = null;
+  const { micrometer } = page;
+  tell(micrometer);
+  if (document.activeElement !== micrometer.input) {
+    announce(`${page.controls.motor.final_reading}: ${
+      micrometer.input.getAttribute('aria-valuetext')}`);
+  }
+}
+
 function tick() {
   if (!motorOn()) {
-    advance(1);
-    motor.chain = null;
+    lastTick();
     return;
   }
   advance(Math.max(1, stepsDue()));
   scheduleTick();
+}
+
+// The Motor's key, from any control: as a click on the button; where the
+// button has not the focus, readers are told what it did.
+export function switchMotorByKey() {
+  motor.button.click();
+  if (document.activeElement !== motor.button) {
+    const { told_on: on, told_off: off } = page.controls.motor;
+    announce(motorOn() ? on : off);
+  }
 }
 
 export function setUpMotor() {

@@ -33,7 +33,7 @@ export function show(slider, byMotor = false) {
   }
 }
 
-function tell(slider) {
+export function tell(slider) {
   window.clearTimeout(slider.pendingTell);
   slider.pendingTell = null;
   slider.lastTold = performance.now();

@@ -4,7 +4,7 @@
 // the tones fade out when S is pressed again.
 import { announce } from './page_announce.js';
 import { followImage } from './page_changes.js';
-import { page, settings } from './page_model.js';
+import { milliseconds, page, settings } from './page_model.js';
 
 const sound = {
   button: document.getElementById('sound'),
@@ -61,9 +61,6 @@ function soundFollows() {
   }
 }
 
-// A context that does not run this long after the key has no output to
-// play into (a browser without a sound device may leave it waiting).
-const SOUND_START_MS = 3000;
 
 function soundUnavailable() {
   sound.on = false;
@@ -94,7 +91,11 @@ export function switchSound() {
   const latest = () => sound.on && start === sound.starts;
   sound.button.setAttribute('aria-pressed', 'true');
   const started = sound.context.resume();
-  const late = new Promise((resolve, reject) => window.setTimeout(reject, SOUND_START_MS));
+  // A context that does not run within the table's time after the key has
+  // no output to play into (a browser without a sound device may leave it
+  // waiting); S has its answer by then.
+  const late = new Promise((resolve, reject) => window.setTimeout(
+    reject, milliseconds(texts.start_limit_seconds)));
   Promise.race([started, late]).then(() => {
     if (latest()) {
       soundFollows();

@@ -165,7 +165,8 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
 // The named keys; a character is its own value.
 const WEBDRIVER_KEYS = { ArrowLeft: '\uE012', ArrowRight: '\uE014', ArrowUp: '\uE013',
                          ArrowDown: '\uE015', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
-                         Home: '\uE011', Tab: '\uE004', Space: '\uE00D', Shift: '\uE008' };
+                         Home: '\uE011', Tab: '\uE004', Space: '\uE00D', Shift: '\uE008',
+                         Enter: '\uE007', Escape: '\uE00C', Backspace: '\uE003' };
 
 function findMiniBrowser() {
   for (const lib of ['/usr/lib', ...readdirSync('/usr/lib').filter((d) => d.includes('-linux-'))

@@ -1,7 +1,7 @@
 // The sliders by keyboard and by mouse, with the window's arithmetic.
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
-import { A0, B0, left, M0, pageTests, right, stepsShown, text, waitForMotorToStop,
+import { A0, B0, left, M0, pageTests, right, slider, stepsShown, text, waitForMotorToStop,
          watchMotor } from './page_fixture.mjs';
 import { assertImage, CONTROLS, motorReading, readState, rectOf, SLIDER_IDS as SLIDERS, spokenAll,
          waitFor } from './support.mjs';
@@ -69,6 +69,85 @@ pageTests('keys and drags', (session) => {
     const steps = stepsShown(state.readouts[2]);
     assert.ok(steps >= 1, `read-out ${state.readouts[2]}`);
     await assertImage(page, [a2, b, motorReading(M0, steps)], `after ${steps} motor steps`);
+    await session.closeQuietly();
+  });
+
+  it('takes a number typed on a focused slider, with a point or a comma, as the window does',
+     async () => {
+    const page = await session.open();
+    const announced = () => page.evaluate(
+      () => document.getElementById('announcer').textContent.trim());
+    const type = async (keys) => {
+      for (const key of keys) {
+        await page.press(key);
+      }
+    };
+    // The micrometer: the read-out shows what is typed, Enter sets it.
+    for (let i = 0; i < 3; ++i) {
+      await page.press('Tab');
+    }
+    const m = 2;
+    for (const [typed, wanted] of [['860', 860], ['60,5', 60.5], ['99999', 7000], ['.5', 0.5]]) {
+      await type([...typed]);
+      let state = await page.evaluate(readState);
+      assert.equal(state.readouts[m], typed, `${typed}: the read-out shows it`);
+      await page.press('Enter');
+      state = await page.evaluate(readState);
+      const kept = slider(m, wanted).set;
+      assert.equal(state.readouts[m], text(kept), typed);
+      assert.deepEqual(state.valueTexts, spokenAll(state.readouts), typed);
+      await assertImage(page, [A0, B0, kept], `${typed} typed`);
+    }
+    // What is no number is dropped, and said to be none; Escape and Tab drop
+    // what was typed.
+    await type([...'1.2.3', 'Enter']);
+    assert.equal((await page.evaluate(readState)).readouts[m], text(0.5));
+    assert.equal(await announced(), CONTROLS.keys.not_a_number);
+    await type(['4', 'Escape']);
+    assert.equal((await page.evaluate(readState)).readouts[m], text(0.5), 'Escape drops it');
+    await page.pressWith('Shift', 'Tab');
+    await type(['5', 'Backspace', '6']);
+    assert.equal((await page.evaluate(readState)).readouts[1], '6', 'Backspace takes one back');
+    await page.press('Tab');
+    const state = await page.evaluate(readState);
+    assert.equal(state.readouts[1], text(B0), 'leaving the slider drops it');
+    assert.equal(state.focus, SLIDERS[m]);
+    await assertImage(page, [A0, B0, slider(m, 0.5).set], 'after all that was dropped');
+    await session.closeQuietly();
+  });
+
+  it('switches the Motor with M from any control and tells what it did and the final reading',
+     async () => {
+    const page = await session.open();
+    const announced = () => page.evaluate(
+      () => document.getElementById('announcer').textContent.trim());
+    await page.evaluate(watchMotor);
+    // On the micrometer: M on and off; its reading is told at once when
+    // the motor stops.
+    for (let i = 0; i < 3; ++i) {
+      await page.press('Tab');
+    }
+    await page.press(CONTROLS.motor.key);
+    assert.equal((await page.evaluate(readState)).motor, 'true');
+    assert.equal(await announced(), CONTROLS.motor.told_on);
+    await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
+    await page.press(CONTROLS.motor.key);
+    assert.equal(await announced(), CONTROLS.motor.told_off);
+    await waitForMotorToStop(page);
+    let state = await page.evaluate(readState);
+    assert.deepEqual(state.valueTexts, spokenAll(state.readouts), 'the final reading, at once');
+    // On the Motor itself, the button says its state: nothing more is told;
+    // elsewhere the final reading is told with its name.
+    await page.press('Tab');
+    await page.evaluate(() => { document.getElementById('announcer').textContent = ''; });
+    await page.press(CONTROLS.motor.key);
+    assert.equal((await page.evaluate(readState)).motor, 'true');
+    assert.equal(await announced(), '');
+    await page.press(CONTROLS.motor.key);
+    await waitForMotorToStop(page);
+    state = await page.evaluate(readState);
+    assert.equal(await announced(), `${CONTROLS.motor.final_reading}: ${state.valueTexts[2]}`);
+    assert.deepEqual(state.valueTexts, spokenAll(state.readouts));
     await session.closeQuietly();
   });
 
