@@ -43,12 +43,14 @@ void prepare_accessibility();
 void start_accessibility(const AccessibleWidgets& widgets);
 
 // Who changed a slider's value: a user (by hand, or through assistive
-// technology), told at once; or the motor, told at most about once a second;
-// or the motor's last step, once it is off, told at once, also where the
-// slider has not the focus: the reading that the student writes down. The
-// image's description is told once the image has settled.
-enum class ChangedBy : unsigned char { User, Motor, MotorStopped };
+// technology), told at once; or the motor, told at most about once a second.
+// The image's description is told once the image has settled.
+enum class ChangedBy : unsigned char { User, Motor };
 void announce_value_change(const Fl_Widget* slider, ChangedBy by);
+// The motor's last step, once it is off: the reading that the student
+// writes down, told at once, also where the slider has not the focus, and
+// after `first` where that is not empty.
+void announce_final_reading(const Fl_Widget* slider, const std::string& first);
 // The Motor was switched on or off.
 void announce_motor_switch();
 // Says what the image shows now, at once.

@@ -128,15 +128,6 @@ void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
     Fl::remove_timeout(tell_settled_description);
     Fl::add_timeout(TIMES.image_settle_seconds, tell_settled_description);
     ValueThrottle& throttle = session->motor_values;
-    if (by == ChangedBy::MotorStopped) {
-        Fl::remove_timeout(tell_motor_value);
-        tell_value(node);
-        if (session->window.focused() != node) {
-            session->bridge->announce(std::string(CONTROLS.motor.final_reading) + ": " +
-                                      session->window.value_text(node));
-        }
-        return;
-    }
     if (by == ChangedBy::User || node != MICROMETER_CHILD) {
         tell_value(node);
         return;
@@ -147,6 +138,25 @@ void announce_value_change(const Fl_Widget* slider, ChangedBy by) {
     } else if (wait > 0) {
         throttle.scheduled();
         Fl::add_timeout(wait, tell_motor_value);
+    }
+}
+
+void announce_final_reading(const Fl_Widget* slider, const std::string& first) {
+    announce_value_change(slider, ChangedBy::User);
+    if (session == nullptr) {
+        return;
+    }
+    const int node = session->window.node_of(slider);
+    Fl::remove_timeout(tell_motor_value);
+    // Where the slider has the focus, the reader says its value as it
+    // changes; elsewhere it is told.
+    std::string said = first;
+    if (session->window.focused() != node) {
+        said += (said.empty() ? "" : " ") + std::string(CONTROLS.motor.final_reading) + ": " +
+                session->window.value_text(node);
+    }
+    if (!said.empty()) {
+        session->bridge->announce(said);
     }
 }
 

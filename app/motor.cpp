@@ -14,6 +14,9 @@ namespace {
 // Written only by motor_cb. The button's own value is no guide between a
 // press and its release, and a tick may fire then.
 bool switched_on = false;
+// Switched off by its key, which is told with the final reading, a step
+// later: two announcements so close would be one.
+bool off_by_key = false;
 
 } // namespace
 
@@ -37,11 +40,13 @@ void motor_tick(void* /*data*/) {
     // exact sum of its steps. Setting the value runs no slider callback.
     micrometer_slider->value(micrometer_slider->value() + MOTOR_STEP);
     update_fringes();
-    announce_value_change(micrometer_slider,
-                          switched_on ? ChangedBy::Motor : ChangedBy::MotorStopped);
     if (switched_on) {
+        announce_value_change(micrometer_slider, ChangedBy::Motor);
         Fl::repeat_timeout(MOTOR_PERIOD, motor_tick, nullptr);
+        return;
     }
+    announce_final_reading(micrometer_slider, off_by_key ? CONTROLS.motor.told_off : "");
+    off_by_key = false;
 }
 
 int motor_key(int event) {
@@ -52,8 +57,12 @@ int motor_key(int event) {
     motor_button->value(motor_button->value() == 0 ? 1 : 0);
     motor_button->set_changed();
     motor_button->do_callback();
+    // Where the button has the focus, the reader says its state itself.
     if (Fl::focus() != motor_button) {
-        announce(switched_on ? CONTROLS.motor.told_on : CONTROLS.motor.told_off);
+        off_by_key = !switched_on;
+        if (switched_on) {
+            announce(CONTROLS.motor.told_on);
+        }
     }
     return 1;
 }

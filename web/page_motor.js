@@ -14,6 +14,9 @@ import { draw, show, tell } from './page_readings.js';
 const motor = {
   button: document.getElementById('motor'),
   chain: null,
+  // Switched off by its key, which is told with the final reading, a step
+  // later: a live region read so close would say only the second.
+  offByKey: false,
 };
 
 const motorOn = () => motor.button.getAttribute('aria-pressed') === 'true';
@@ -47,10 +50,17 @@ function lastTick() {
   advance(1);
   motor.chain = null;
   const { micrometer } = page;
+  const { told_off: off, final_reading: final } = page.controls.motor;
   tell(micrometer);
+  // Where the micrometer has the focus, the reader says its value as it
+  // changes; elsewhere it is told.
+  const said = motor.offByKey ? [off] : [];
   if (document.activeElement !== micrometer.input) {
-    announce(`${page.controls.motor.final_reading}: ${
-      micrometer.input.getAttribute('aria-valuetext')}`);
+    said.push(`${final}: ${micrometer.input.getAttribute('aria-valuetext')}`);
+  }
+  motor.offByKey = false;
+  if (said.length > 0) {
+    announce(said.join(' '));
   }
 }
 
@@ -67,9 +77,12 @@ function tick() {
 // button has not the focus, readers are told what it did.
 export function switchMotorByKey() {
   motor.button.click();
+  // Where the button has the focus, the reader says its state itself.
   if (document.activeElement !== motor.button) {
-    const { told_on: on, told_off: off } = page.controls.motor;
-    announce(motorOn() ? on : off);
+    motor.offByKey = !motorOn();
+    if (motorOn()) {
+      announce(page.controls.motor.told_on);
+    }
   }
 }
 

@@ -132,8 +132,9 @@ pageTests('keys and drags', (session) => {
     assert.equal(await announced(), CONTROLS.motor.told_on);
     await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
     await page.press(CONTROLS.motor.key);
-    assert.equal(await announced(), CONTROLS.motor.told_off);
     await waitForMotorToStop(page);
+    // Told with the motor's last step, which the reader says as the value.
+    assert.equal(await announced(), CONTROLS.motor.told_off);
     let state = await page.evaluate(readState);
     assert.deepEqual(state.valueTexts, spokenAll(state.readouts), 'the final reading, at once');
     // On the Motor itself, the button says its state: nothing more is told;

@@ -210,6 +210,50 @@ TEST_P(PageWithOrca, TheMotorsReadingsAreSaidAboutOnceASecondAlsoPastTheEnd) {
     EXPECT_TRUE(std::is_sorted(readings.begin(), readings.end()));
 }
 
+// D, S and M are the page's wherever the focus is among its controls, in
+// browse mode too, where Orca would otherwise take the letters for its own
+// commands: each control in turn has the focus, and each key is heard.
+TEST_P(PageWithOrca, DSAndMWorkWhereverTheFocusIs) {
+    open();
+    // The image as the sodium lines give it, at whatever reading the motor
+    // has left.
+    const std::string description = "As duas fontes em amarelo.";
+    const char* const controls[] = {CONTROLS.wavelength_a.label, CONTROLS.wavelength_b.label,
+                                    CONTROLS.micrometer.label, CONTROLS.motor.label};
+    for (const char* control : controls) {
+        SCOPED_TRACE(control);
+        client->key("Tab");
+        ASSERT_TRUE(orca->says(control));
+        ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
+        client->key("d");
+        EXPECT_TRUE(orca->says(description));
+        // Where the Motor has the focus, Orca says its state as it changes;
+        // elsewhere the page tells it.
+        client->key("m");
+        EXPECT_TRUE(
+            orca->says(control == CONTROLS.motor.label ? "pressed" : CONTROLS.motor.told_on));
+        client->key("m");
+        EXPECT_TRUE(
+            orca->says(control == CONTROLS.motor.label ? "not pressed" : CONTROLS.motor.told_off));
+        // S answers at once: the sound on, or none where the browser has no
+        // device to play into.
+        client->key("s");
+        ASSERT_TRUE(orca->quiet(1500ms));
+        const std::vector<std::string> said = orca->said();
+        const bool answered =
+            std::any_of(said.end() - std::min<std::ptrdiff_t>(4, said.size()), said.end(),
+                        [](const std::string& u) {
+                            return u.rfind(CONTROLS.listening.sound_on, 0) == 0 ||
+                                   u.rfind(CONTROLS.listening.sound_unavailable, 0) == 0;
+                        });
+        EXPECT_TRUE(answered) << "S said nothing";
+        if (!said.empty() && said.back().rfind(CONTROLS.listening.sound_on, 0) == 0) {
+            client->key("s");
+            EXPECT_TRUE(orca->says(CONTROLS.listening.sound_off));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Browsers, PageWithOrca, ::testing::Values("firefox", "chromium"),
                          [](const auto& browser) { return std::string(browser.param); });
 

@@ -37,9 +37,9 @@ pageTests('screen readers', (session) => {
       assert.ok(!nodes.some((n) => n.name === state.readouts[2] && n.role !== 'slider'),
                 'no read-out of its own beside its slider');
       const { listening } = CONTROLS;
-      assert.deepEqual(nodes.filter((n) => n.role === 'button').map((n) => n.name).slice(0, 2),
-                       [listening.describe.name, listening.sound.name],
-                       'the image\'s buttons, before the controls');
+      assert.deepEqual(nodes.filter((n) => n.role === 'button').map((n) => n.name),
+                       [CONTROLS.motor.label, listening.describe.name, listening.sound.name],
+                       'the image\'s buttons, after the controls');
       await clickMotor(page);
       const after = flatten(await page.accessibility());
       assert.equal(after.find((n) => n.name === CONTROLS.motor.label)?.pressed, true,
@@ -91,21 +91,33 @@ pageTests('screen readers', (session) => {
       assert.equal((await said()).trim(), listening.sound_off);
     }
     assert.equal(await soundButton(), 'false');
-    // Nothing of it seen: the image as before the keys, but for the one
-    // step, and the buttons hidden until focused.
+    // Nothing of it seen but what it did: the image as before the keys, but
+    // for the one step.
     await assertImage(page, [a1, 650, M0], 'after the keys');
     assert.notDeepEqual(await page.canvasBytes(), pixels);
-    const sizes = await page.evaluate(() => ['describe', 'sound'].map((id) => {
-      const button = document.getElementById(id);
-      const hidden = button.getBoundingClientRect().width;
-      button.focus();
-      const shown = button.getBoundingClientRect().width;
-      button.blur();
-      return [hidden, shown];
-    }));
-    for (const [hidden, shown] of sizes) {
-      assert.ok(hidden <= 1 && shown > 24, `${hidden} px hidden, ${shown} px focused`);
+    // The buttons in sight, below the window, at least 24 x 24 CSS px, the
+    // sound's pressed in when on, by more than colour, as the Motor is.
+    const seen = await page.evaluate(() => {
+      const bottom = document.querySelector('.window').getBoundingClientRect().bottom;
+      const sound = document.getElementById('sound');
+      const look = () => (({ backgroundColor, fontWeight, borderTopStyle }) =>
+        [backgroundColor, fontWeight, borderTopStyle])(getComputedStyle(sound));
+      const released = look();
+      sound.setAttribute('aria-pressed', 'true');
+      const pressed = look();
+      sound.setAttribute('aria-pressed', 'false');
+      return {
+        buttons: ['describe', 'sound'].map((id) => (({ top, width, height }) =>
+          [top - bottom, width, height])(document.getElementById(id).getBoundingClientRect())),
+        released,
+        pressed,
+      };
+    });
+    for (const [below, width, height] of seen.buttons) {
+      assert.ok(below >= 0 && width >= 24 && height >= 24, `${below} ${width} x ${height}`);
     }
+    assert.ok(seen.pressed.every((v, i) => v !== seen.released[i]),
+              `${seen.released} pressed: ${seen.pressed}`);
     await session.closeQuietly();
   });
 

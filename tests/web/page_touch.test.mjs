@@ -21,12 +21,8 @@ pageTests('touch screens', (session) => {
       canvas: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
       coarse: window.matchMedia('(pointer: coarse)').matches,
-      // Each as it is when a finger or a screen reader is on it: the
-      // image's buttons show only then.
       targets: [...document.querySelectorAll('input, button')].map((e) => {
-        e.focus();
         const r = e.getBoundingClientRect();
-        e.blur();
         return [e.id, Math.round(r.width), Math.round(r.height)];
       }),
     }));
@@ -37,6 +33,11 @@ pageTests('touch screens', (session) => {
     if (fit.coarse) {
       for (const [id, width, height] of fit.targets) {
         assert.ok(width >= 24 && height >= 24, `${id} is ${width} x ${height}`);
+      }
+      // The image's buttons as large as the step buttons.
+      const height = (id) => fit.targets.find(([target]) => target === id)[2];
+      for (const id of ['describe', 'sound']) {
+        assert.ok(height(id) >= height(`${CONTROLS.sliders[0].id}-up`), `${id}'s height`);
       }
     }
     await page.evaluate(() => document.getElementById('wavelength-a').focus());
