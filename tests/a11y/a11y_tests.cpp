@@ -513,6 +513,64 @@ TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
 }
 
+// Any value by keyboard, as a blind student sets one: a number typed on
+// the focused slider and Enter, the Page keys, End and Home, each value
+// heard once with its unit; text that is no number, said to be none; and
+// the Motor switched by M from the micrometer, its state told, and the
+// final reading said when it stops.
+TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
+    client->key("Tab");
+    client->key("Tab");
+    ASSERT_TRUE(says(CONTROLS.micrometer.label));
+    const std::size_t before = said().size();
+    for (const char* key : {"8", "6", "0", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(says("860.0 µm"));
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 860)));
+    pumped_until([] { return false; }, 1s);
+    const std::vector<std::string> heard = said();
+    EXPECT_EQ(std::count(heard.begin() + static_cast<long>(before), heard.end(), "860.0 µm"), 1)
+        << "heard once";
+    const struct {
+        const char* key;
+        const char* heard;
+    } keys[] = {
+        {"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
+    for (const auto& k : keys) {
+        client->key(k.key);
+        EXPECT_TRUE(says(k.heard)) << k.key;
+    }
+    for (const char* key : {"6", "0", "comma", "5", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(says("60.5 µm"));
+    for (const char* key : {"1", "period", "2", "period", "3", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(says(CONTROLS.keys.not_a_number));
+    EXPECT_TRUE(display_shows(expected_display(A0, B0, 60.5)));
+
+    client->key("m");
+    EXPECT_TRUE(says(CONTROLS.motor.told_on));
+    pumped_until([] { return false; }, 1s);
+    client->key("m");
+    EXPECT_TRUE(says(CONTROLS.motor.told_off));
+    // The reading that the motor stopped on, as the value box shows it.
+    pumped_until([] { return false; }, 1s);
+    const std::vector<std::string> all = said();
+    ASSERT_FALSE(all.empty());
+    const int steps = motor_steps_shown(A0, B0, 60.5, 40);
+    ASSERT_GT(steps, 0) << "the motor took no step";
+    const std::string final_reading =
+        expected::readout_text(expected::reading_after_steps(60.5, steps)) + " " +
+        CONTROLS.micrometer.unit;
+    EXPECT_NE(
+        std::find(all.end() - std::min<std::ptrdiff_t>(4, all.size()), all.end(), final_reading),
+        all.end())
+        << "the final reading, " << final_reading << ", is not said last";
+}
+
 // A desktop whose accessibility bus is started on demand, and whose
 // launcher never answers: the window must be drawn and work at once, not
 // after D-Bus gives up on the launcher.

@@ -210,6 +210,53 @@ TEST_P(PageWithOrca, TheMotorsReadingsAreSaidAboutOnceASecondAlsoPastTheEnd) {
     EXPECT_TRUE(std::is_sorted(readings.begin(), readings.end()));
 }
 
+// Any value by keyboard on the page, as on the desktop: a number typed on
+// the focused micrometer and Enter, the Page keys, End and Home, each heard
+// with its unit; text that is no number, said to be none; the Motor switched
+// by M from the micrometer, and the reading it stopped on said.
+TEST_P(PageWithOrca, TypedValuesThePageKeysAndTheFinalReadingAreHeard) {
+    open();
+    for (const char* key : {"Tab", "Tab", "Tab"}) {
+        client->key(key);
+    }
+    ASSERT_TRUE(orca->says(CONTROLS.micrometer.label));
+    ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
+    for (const char* key : {"8", "6", "0", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(orca->says("860.0 µm"));
+    const struct {
+        const char* key;
+        const char* heard;
+    } keys[] = {
+        {"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
+    for (const auto& k : keys) {
+        client->key(k.key);
+        EXPECT_TRUE(orca->says(k.heard)) << k.key;
+    }
+    for (const char* key : {"6", "0", "comma", "5", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(orca->says("60.5 µm"));
+    for (const char* key : {"1", "period", "2", "period", "3", "Return"}) {
+        client->key(key);
+    }
+    EXPECT_TRUE(orca->says(CONTROLS.keys.not_a_number));
+    client->key("m");
+    EXPECT_TRUE(orca->says(CONTROLS.motor.told_on));
+    std::this_thread::sleep_for(1s);
+    client->key("m");
+    EXPECT_TRUE(orca->says(CONTROLS.motor.told_off));
+    // The reading that it stopped on: past 60.5, as the motor's steps give.
+    ASSERT_TRUE(orca->quiet(1500ms));
+    const std::vector<std::string> all = orca->said();
+    const auto last_reading = std::find_if(all.rbegin(), all.rend(), [](const std::string& u) {
+        return u.size() > 3 && u.compare(u.size() - 3, 3, "µm") == 0;
+    });
+    ASSERT_NE(last_reading, all.rend()) << "no reading said";
+    EXPECT_GT(std::stod(*last_reading), 60.5) << *last_reading;
+}
+
 // D, S and M are the page's wherever the focus is among its controls, in
 // browse mode too, where Orca would otherwise take the letters for its own
 // commands: each control in turn has the focus, and each key is heard.
