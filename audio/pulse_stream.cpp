@@ -76,12 +76,12 @@ std::unique_ptr<SoundStream> open_sound_stream(int sample_rate) {
     format.format = PA_SAMPLE_FLOAT32NE;
     format.rate = static_cast<std::uint32_t>(sample_rate);
     format.channels = 1;
-    // A quarter of a second queued: on a busy machine a small buffer runs
-    // dry, and every gap is a click; the image's own pace is a tenth of a
-    // second, so the sound lags it by a little more than two steps.
+    // What the server holds queued, at most: the stream's whole latency,
+    // as pa_simple asks the server to keep it (adjusted latency).
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(sample_rate / 4 * sizeof(float));
+    buffer.tlength = static_cast<std::uint32_t>(
+        static_cast<double>(sample_rate) * SoundOutput::QUEUED_SECONDS * sizeof(float));
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);

@@ -9,14 +9,6 @@
 #include <mutex>
 #include <vector>
 
-namespace {
-
-// Samples computed at a time: 20 ms, small beside the stream's buffer of a
-// few hundred milliseconds, which holds up on a busy machine.
-constexpr std::size_t BLOCK_FRAMES = SoundOutput::SAMPLE_RATE / 50;
-
-} // namespace
-
 SoundOutput::SoundOutput() = default;
 
 SoundOutput::~SoundOutput() {

@@ -8,6 +8,7 @@
 #include "fringe_model.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,6 +70,15 @@ class SoundOutput final : public ImageSound {
     [[nodiscard]] State state() const override { return state_; }
 
     static constexpr int SAMPLE_RATE = 48000;
+    // The sound keeps time with the picture: a change of the image reaches
+    // the samples rendered next, a block at a time, which the stream plays
+    // after what it holds queued, this much at most. Together under a
+    // tenth of a second, the image's own pace, and enough for a busy
+    // machine's sound thread to keep the stream from running dry.
+    static constexpr double BLOCK_SECONDS = 0.01;
+    static constexpr double QUEUED_SECONDS = 0.06;
+    static constexpr std::size_t BLOCK_FRAMES =
+        static_cast<std::size_t>(SAMPLE_RATE * BLOCK_SECONDS);
 
   private:
     // The sound thread: opens the stream, then renders until the tones have

@@ -16,10 +16,10 @@
 
 namespace {
 
-// Twelve buffers of 20 ms: a quarter of a second queued, which holds up on
-// a busy machine.
-constexpr std::size_t BUFFERS = 12;
-constexpr std::size_t BUFFER_FRAMES = SoundOutput::SAMPLE_RATE / 50;
+// A block a buffer, as many as the queue holds.
+constexpr std::size_t BUFFER_FRAMES = SoundOutput::BLOCK_FRAMES;
+constexpr std::size_t BUFFERS = static_cast<std::size_t>(
+    SoundOutput::QUEUED_SECONDS / SoundOutput::BLOCK_SECONDS + 0.5);
 
 class WaveOutStream : public SoundStream {
   public:

@@ -10,6 +10,7 @@
 #include "fringe_sound.h"
 #include "program_window.h"
 #include "sound_measure.h"
+#include "sound_output.h"
 #include "sound_server.h"
 
 #include <algorithm>
@@ -85,6 +86,51 @@ TEST_F(ProgramSound, SwellsOncePerFringeWithTheMotorAndIsSilentWithoutS) {
         2 * sound::PI * semitone_hz(pitch_semitone(A0)) / sound::RATE * FringeSound::GAIN;
     RecordProperty("largest_jump", std::to_string(sound::largest_jump(heard)));
     EXPECT_LE(sound::largest_jump(heard), 1.5 * steepest);
+}
+
+// The sound keeps time with the picture, also on a busy machine: what the
+// server holds queued for the program, with the block it renders next,
+// plays within a tenth of a second, the image's own pace; and the stream
+// never runs dry while two processes keep two cores busy.
+TEST_F(ProgramSound, KeepsTimeWithThePictureAndNeverRunsDryOnABusyMachine) {
+    if (MICHELSON_UNDER_WINE) {
+        GTEST_SKIP() << "Wine's sound driver keeps a queue of its own, and its gaps on a busy "
+                        "machine are Wine's (above)";
+    }
+    std::vector<std::unique_ptr<drivers::Process>> busy;
+    for (int core = 0; core < 2; ++core) {
+        busy.push_back(std::make_unique<drivers::Process>(
+            std::vector<std::string>{"sh", "-c", "while :; do :; done"},
+            drivers::Process::Options{{}, true, -1}));
+    }
+    std::this_thread::sleep_for(1s);
+    client->key("s");
+    std::this_thread::sleep_for(1500ms);
+    for (const char* key : {"Tab", "Tab", "Tab", "space"}) {
+        client->key(key);
+    }
+    std::chrono::microseconds most{0};
+    int readings = 0;
+    for (int i = 0; i < 16; ++i) {
+        std::this_thread::sleep_for(500ms);
+        if (const auto queued = speakers->queued(CONTROLS.title)) {
+            most = std::max(most, *queued);
+            ++readings;
+        }
+    }
+    client->key("space");
+    std::this_thread::sleep_for(1s);
+    client->key("s");
+    std::this_thread::sleep_for(1s);
+    busy.clear();
+    const std::vector<float> recorded = speakers->stop_recording();
+    ASSERT_GT(readings, 10) << "the server told no latency of the program's stream";
+    const auto behind = std::chrono::duration<double>(most).count() + SoundOutput::BLOCK_SECONDS;
+    RecordProperty("behind_ms", static_cast<int>(behind * 1000));
+    EXPECT_LE(behind, 0.1) << "behind the picture, in seconds";
+    const std::vector<float> heard = sound::heard_part(recorded);
+    ASSERT_GT(heard.size(), 48000u * 7) << "too little sound";
+    EXPECT_EQ(sound::gaps(heard), 0) << "the stream ran dry";
 }
 
 // S twice in a row, as a student checks that the sound went off: the second

@@ -81,6 +81,21 @@ inline std::vector<float> without_gaps(const std::vector<float>& samples) {
     return kept;
 }
 
+// Runs of silence a millisecond or longer, as without_gaps leaves out:
+// where a stream ran dry.
+inline int gaps(const std::vector<float>& samples) {
+    const auto shortest = static_cast<std::size_t>(RATE / 1000);
+    int count = 0;
+    std::size_t run = 0;
+    for (const float s : samples) {
+        run = s == 0.0F ? run + 1 : 0;
+        if (run == shortest) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Loudness every 10 ms: the root mean square of each stretch.
 inline std::vector<double> envelope(const std::vector<float>& samples) {
     const auto window = static_cast<std::size_t>(RATE / 100);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace drivers {
@@ -79,6 +81,36 @@ std::vector<float> SoundServer::stop_recording() {
         left.push_back(static_cast<float>(sample) / 32768.0F);
     }
     return left;
+}
+
+std::optional<std::chrono::microseconds> SoundServer::queued(const std::string& application) const {
+    const auto listed =
+        run_command({"pactl", "list", "sink-inputs"}, environment(), std::chrono::seconds(5));
+    if (!listed || listed->status != 0) {
+        return std::nullopt;
+    }
+    // One block a stream, from "Sink Input #N" on: its latencies, then its
+    // properties with its application's name.
+    std::istringstream text(listed->output);
+    long buffer = -1;
+    long sink = -1;
+    for (std::string line; std::getline(text, line);) {
+        const auto field = [&](const char* name) {
+            const std::size_t at = line.find(name);
+            return at == std::string::npos ? -1L : std::stol(line.substr(at + std::strlen(name)));
+        };
+        if (line.rfind("Sink Input #", 0) == 0) {
+            buffer = sink = -1;
+        } else if (line.find("Buffer Latency:") != std::string::npos) {
+            buffer = field("Buffer Latency:");
+        } else if (line.find("Sink Latency:") != std::string::npos) {
+            sink = field("Sink Latency:");
+        } else if (line.find("application.name = \"" + application + "\"") != std::string::npos &&
+                   buffer >= 0 && sink >= 0) {
+            return std::chrono::microseconds(buffer + sink);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace drivers

@@ -7,7 +7,9 @@
 
 #include "process.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ class SoundServer {
     // returns its left channel as samples from -1 to 1, 48000 a second.
     void start_recording();
     std::vector<float> stop_recording();
+    // How long what a program's stream has queued takes to be heard, as the
+    // server tells it (its buffer's latency and the sink's): the stream of
+    // the application of that name, or nothing where it plays none.
+    std::optional<std::chrono::microseconds> queued(const std::string& application) const;
 
   private:
     std::string folder_;
