@@ -12,17 +12,50 @@ const sound = {
   on: false,
   // Counts the switches on: only the latest one's start is told.
   starts: 0,
-  // The tones sounding, by semitone: { oscillator, gain }.
+  // The tones sounding, by semitone: { oscillator, gain, ramp }.
   voices: new Map(),
 };
 
-// From wherever the loudness is now, without a step: most of the way in a
-// third of a period, all of it within one. The window's ramp is linear over
-// one period; Web Audio's linear ramp starts from the last value set, not
-// from where a ramp under way has got to, so here it approaches instead.
-function rampTo(gain, level, now) {
-  gain.gain.cancelScheduledValues(now);
-  gain.gain.setTargetAtTime(level, now, page.controls.motor.period_seconds / 3);
+// When a change can reach the sound: past what the context's audio thread
+// may have rendered already, which its currentTime, updated a block of
+// rendering at a time, does not tell (a block being the context's base
+// latency), by one render quantum more. A ramp scheduled earlier would start
+// from another value than the one sounding, and click.
+function changeTime() {
+  const { context } = sound;
+  return context.currentTime + (context.baseLatency ?? 0) + 128 / context.sampleRate;
+}
+
+// A voice's loudness at `time`, as its last ramp set it: a straight line
+// from `from` at `start` to `to` at `end`, and `to` after.
+function levelAt({ ramp }, time) {
+  if (time >= ramp.end) {
+    return ramp.to;
+  }
+  return ramp.from + (ramp.to - ramp.from) * Math.max(0, time - ramp.start) /
+    (ramp.end - ramp.start);
+}
+
+// From where the loudness is at `at`, without a step, to `level`, in a
+// straight line over one motor period, as the window's. A ramp under way is cut at `at`: its end
+// is cancelled and a ramp to where it has got to then takes its place,
+// along the same line, as browsers keep no value of a ramp cut short
+// (Firefox falls back to where it began, and clicks).
+function rampTo(voice, level, at) {
+  const { gain } = voice.gain;
+  const from = levelAt(voice, at);
+  const seconds = page.controls.motor.period_seconds;
+  gain.cancelScheduledValues(at);
+  gain.linearRampToValueAtTime(from, at);
+  gain.linearRampToValueAtTime(level, at + seconds);
+  voice.ramp = { from, to: level, start: at, end: at + seconds };
+}
+
+// A voice faded out to silence, then stopped once silent: an oscillator
+// stopped while it still sounds clicks.
+function fadeOut(voice, now) {
+  rampTo(voice, 0, now);
+  voice.oscillator.stop(voice.ramp.end + 0.05);
 }
 
 function soundFollows() {
@@ -31,7 +64,7 @@ function soundFollows() {
   }
   const { model } = page;
   const context = sound.context;
-  const now = context.currentTime;
+  const now = changeTime();
   const address = model._michelson_sound_tones(...settings()) / 8;
   const count = model.HEAPF64[address];
   const wanted = new Map();
@@ -42,8 +75,7 @@ function soundFollows() {
   }
   for (const [semitone, voice] of sound.voices) {
     if (!wanted.has(semitone)) {
-      rampTo(voice.gain, 0, now);
-      voice.oscillator.stop(now + page.controls.motor.period_seconds);
+      fadeOut(voice, now);
       sound.voices.delete(semitone);
     }
   }
@@ -52,12 +84,13 @@ function soundFollows() {
     if (voice === undefined) {
       const oscillator = new OscillatorNode(context, { frequency: hz });
       const gain = new GainNode(context, { gain: 0 });
+      gain.gain.setValueAtTime(0, now);
       oscillator.connect(gain).connect(context.destination);
       oscillator.start(now);
-      voice = { oscillator, gain };
+      voice = { oscillator, gain, ramp: { from: 0, to: 0, start: now, end: now } };
       sound.voices.set(semitone, voice);
     }
-    rampTo(voice.gain, level, now);
+    rampTo(voice, level, now);
   }
 }
 
@@ -72,9 +105,9 @@ export function switchSound() {
   const { listening: texts } = page.controls;
   if (sound.on) {
     sound.on = false;
+    const now = changeTime();
     sound.voices.forEach((voice, semitone) => {
-      rampTo(voice.gain, 0, sound.context.currentTime);
-      voice.oscillator.stop(sound.context.currentTime + page.controls.motor.period_seconds);
+      fadeOut(voice, now);
       sound.voices.delete(semitone);
     });
     sound.button.setAttribute('aria-pressed', 'false');

@@ -61,7 +61,8 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
   const engine = PUPPETEER_ENGINES[name];
   const browser = await puppeteer.launch({
     browser: engine.browser, executablePath: engine.executablePath, headless: true,
-    args: [...engine.args, ...(sound ? ['--audio-buffer-size=4096'] : []), ...args],
+    args: [...engine.args, ...(sound && name === 'chromium' ? ['--audio-buffer-size=4096'] : []),
+           ...args],
     ...(sound ? { ignoreDefaultArgs: ['--mute-audio'] } : {}),
     env: { ...process.env, ...environment },
     ...(name === 'firefox' && withoutScript ? { extraPrefsFirefox: { 'javascript.enabled': false } }

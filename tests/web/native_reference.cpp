@@ -18,7 +18,9 @@
 //                             stereo) and writes, of its left channel's part
 //                             that was heard, how many seconds long it is, its
 //                             swells of loudness, how deep they are and its
-//                             largest jump between two samples
+//                             largest jump between two samples; then the
+//                             largest jump of the whole recording, its fading
+//                             in and out and its end included, and its gaps
 //
 // Numbers are read and written with 17 significant digits, so every double
 // goes through unchanged.
@@ -107,8 +109,9 @@ int write_sound_measures() {
     }
     const std::vector<float> heard = sound::heard_part(left);
     const std::vector<double> loudness = sound::envelope(heard);
-    std::printf("%.3f %d %.6f %.6f\n", double(heard.size()) / sound::RATE, sound::pulses(loudness),
-                sound::depth(loudness), sound::largest_jump(heard));
+    std::printf("%.3f %d %.6f %.6f %.6f %d\n", double(heard.size()) / sound::RATE,
+                sound::pulses(loudness), sound::depth(loudness), sound::largest_jump(heard),
+                sound::largest_jump(left), sound::gaps(heard));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -1,7 +1,8 @@
-// The page's sound in Chromium, as it comes out of the loudspeakers of a
-// private sound server: nothing before S, then one swell of loudness for
-// every fringe that passes the centre while the motor turns, with nothing
-// that clicks; the same as the window's.
+// The page's sound in a browser (MICHELSON_BROWSER: chromium or firefox),
+// as it comes out of the loudspeakers of a private sound server: nothing
+// before S, then one swell of loudness for every fringe that passes the
+// centre while the motor turns, as the window's; and nothing that clicks,
+// while the motor turns or when S switches it off.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
@@ -9,21 +10,38 @@ import { launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, loadModule, motorReading, nativeFringes, nativeSliders, paths, rectOf,
          sleep, soundMeasures, startSoundServer, waitFor } from './support.mjs';
 
+const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
 const [A0, B0, M0] = DEFAULTS;
 const MICROMETER = CONTROLS.sliders[2];
 
-describe('the page\'s sound in chromium', () => {
+// No sample may jump much more than the tone, at its loudest, rises from
+// one sample to the next: a gap in the stream, or a step in its loudness,
+// would.
+async function steepestTone() {
+  const model = await loadModule();
+  const tones = model._michelson_sound_tones(A0, B0, M0) / 8;
+  return 2 * Math.PI * model.HEAPF64[tones + 2] / 48000 * model._michelson_sound_gain();
+}
+
+describe(`the page's sound in ${engineName}`, () => {
   let speakers;
   let browser;
   before(async () => {
     speakers = await startSoundServer();
-    browser = await launch('chromium', { sound: true, environment: speakers.environment });
+    browser = await launch(engineName, { sound: true, environment: speakers.environment });
   });
   after(async () => {
     await browser?.close();
     speakers?.stop();
   });
+
+  // A key press, the gesture that lets a page play sound.
+  const soundOn = async (page) => {
+    await page.press('s');
+    await waitFor(page, (on) => document.getElementById('announcer').textContent.trim() === on,
+                  CONTROLS.listening.sound_on, 'sound on');
+  };
 
   it('swells once per fringe while the motor turns, and is silent without S', async () => {
     speakers.record();
@@ -33,10 +51,7 @@ describe('the page\'s sound in chromium', () => {
       await page.click(rect.x + rect.width / 2, rect.y + rect.height / 2);
     };
     await sleep(1000);
-    // A key press, the gesture that lets a page play sound.
-    await page.press('s');
-    await waitFor(page, (on) => document.getElementById('announcer').textContent.trim() === on,
-                  CONTROLS.listening.sound_on, 'sound on');
+    await soundOn(page);
     await sleep(1500);
     await clickMotor();
     // About a dozen fringes.
@@ -58,12 +73,9 @@ describe('the page\'s sound in chromium', () => {
     const heard = soundMeasures(recording);
     assert.ok(heard.seconds > 14, `${heard.seconds} s heard`);
     assert.ok(Math.abs(heard.swells - fringes) <= 1, `${heard.swells} swells, ${fringes} fringes`);
-    // No sample jumps much more than the tone, at its loudest, rises from
-    // one sample to the next: a gap in the stream, or a step in its
-    // loudness, would.
-    const model = await loadModule();
-    const tones = model._michelson_sound_tones(A0, B0, M0) / 8;
-    const steepest = 2 * Math.PI * model.HEAPF64[tones + 2] / 48000 * model._michelson_sound_gain();
-    assert.ok(heard.jump <= 1.5 * steepest, `a jump of ${heard.jump}, the tone ${steepest}`);
+    const steepest = await steepestTone();
+    assert.ok(heard.wholeJump <= 1.5 * steepest,
+              `a jump of ${heard.wholeJump}, the tone ${steepest}`);
+    assert.equal(heard.gaps, 0, 'the stream ran dry');
   });
 });

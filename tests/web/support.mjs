@@ -100,12 +100,13 @@ export function nativeFringes(rows) {
 }
 
 // A recording measured: of its part that was heard, how long it is in
-// seconds, its swells of loudness, how deep they are and its largest jump
-// from one sample to the next.
+// seconds, its swells of loudness, how deep they are, its largest jump from
+// one sample to the next and its gaps; and the largest jump of the whole,
+// where the sound starts and ends.
 export function soundMeasures(file) {
-  const [seconds, swells, depth, jump] = execFileSync(paths.native, ['sound'],
+  const [seconds, swells, depth, jump, wholeJump, gaps] = execFileSync(paths.native, ['sound'],
     { input: readFileSync(file), encoding: 'utf8' }).trim().split(' ').map(Number);
-  return { seconds, swells, depth, jump };
+  return { seconds, swells, depth, jump, wholeJump, gaps };
 }
 
 // A private PulseAudio server with one null sink for loudspeakers, and a
