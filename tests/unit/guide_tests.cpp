@@ -7,7 +7,8 @@
 // a figure of the teacher's, which the checks take as it stands there. A
 // result that a student computes from others is computed from the others as
 // the guide prints them, rounded, as the student has them. Colour names,
-// marked <span data-colour="460.0">azul</span>, are the model's.
+// marked <span data-colour="460.0">azul</span>, are the model's, and so is
+// the colour seen where two meet, <span data-meeting="460.0 640.0">.
 
 #include "controls.h"
 #include "fringe_description.h"
@@ -165,19 +166,27 @@ std::vector<double> vanishing_readings(double nm_a, double nm_b) {
 }
 
 // Colour names, as the guide prints them and as the model names the colours.
-std::vector<std::pair<double, std::string>> named_colours() {
+// The spans that an attribute marks: its value and the span's text.
+std::vector<std::pair<std::string, std::string>> marked(const std::string& attribute) {
     std::ifstream file(MICHELSON_GUIDE);
     const std::string html((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    std::vector<std::pair<double, std::string>> found;
-    const std::string marker = "<span data-colour=\"";
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::string marker = "<span " + attribute + "=\"";
     for (std::size_t at = html.find(marker); at != std::string::npos;
          at = html.find(marker, at + 1)) {
         const std::size_t value_end = html.find('"', at + marker.size());
         const std::size_t text = html.find('>', value_end) + 1;
-        found.emplace_back(
-            std::stod(html.substr(at + marker.size(), value_end - at - marker.size())),
-            html.substr(text, html.find("</span>", text) - text));
+        found.emplace_back(html.substr(at + marker.size(), value_end - at - marker.size()),
+                           html.substr(text, html.find("</span>", text) - text));
+    }
+    return found;
+}
+
+std::vector<std::pair<double, std::string>> named_colours() {
+    std::vector<std::pair<double, std::string>> found;
+    for (const auto& [nm, name] : marked("data-colour")) {
+        found.emplace_back(std::stod(nm), name);
     }
     return found;
 }
@@ -241,6 +250,7 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
         {"motor-period", [] { return CONTROLS.motor.period_seconds; }},
         {"motor-speed", [&] { return motor_speed; }},
         {"slider-step", [] { return CONTROLS.wavelength_b.step; }},
+        {"page-steps", [] { return CONTROLS.keys.page_steps; }},
         {"start-a", [&] { return a0; }},
         {"start-b", [&] { return b0; }},
         {"start-reading", [] { return CONTROLS.micrometer.initial; }},
@@ -308,11 +318,20 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
     EXPECT_EQ(vanish.size(), vanish_printed.size())
         << "the sodium fringes vanish as many times over the range as the guide says";
 
-    // The colours' names.
+    // The colours' names, and what the eye sees where two meet.
     const std::vector<std::pair<double, std::string>> colours = named_colours();
     EXPECT_FALSE(colours.empty());
     for (const auto& [nm, name] : colours) {
         EXPECT_EQ(name, colour_name(nm)) << nm << " nm";
+    }
+    const std::vector<std::pair<std::string, std::string>> meetings = marked("data-meeting");
+    EXPECT_FALSE(meetings.empty());
+    for (const auto& [pair, name] : meetings) {
+        std::istringstream wavelengths(pair);
+        double a = 0;
+        double b = 0;
+        wavelengths >> a >> b;
+        EXPECT_EQ(name, meeting_colour_name(a, b)) << pair << " nm";
     }
 }
 
