@@ -145,9 +145,10 @@ std::string AccessibleWindow::value_text(int node) const {
     if (widgets_.value_hidden(node)) {
         return CONTROLS.mystery.spoken;
     }
-    // The toolkit's own formatting, which the read-out shows.
+    // The toolkit's own formatting of the value, which the read-out shows
+    // but while a number is typed into it: readers hear the value.
     char text[128];
-    widgets_.sliders[node]->format(text);
+    widgets_.sliders[node]->Fl_Valuator::format(text);
     return spoken_value(text, *SLIDER_CONTROLS[static_cast<std::size_t>(node)]);
 }
 

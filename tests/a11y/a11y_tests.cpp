@@ -16,11 +16,13 @@
 #include "fringe_description.h"
 #include "orca_reader.h"
 #include "program_window.h"
+#include "sound_server.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -569,6 +571,189 @@ TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
         std::find(all.end() - std::min<std::ptrdiff_t>(4, all.size()), all.end(), final_reading),
         all.end())
         << "the final reading, " << final_reading << ", is not said last";
+}
+
+// A blind student following the classroom guide's steps for a student who
+// cannot see the screen, by ear: what Orca says, and the sound as a private
+// sound server plays it, heard live. The readings come out as the guide
+// gives them, within its own resolution.
+class GuideByEar : public WithOrca {
+  protected:
+    void before_start() override {
+        WithOrca::before_start();
+        speakers = std::make_unique<drivers::SoundServer>();
+    }
+
+    // The program plays into the sound server; Orca's own speech, which the
+    // student hears too, stays out of what is measured.
+    std::vector<std::string> command() const override {
+        std::vector<std::string> line = {"/usr/bin/env"};
+        for (const auto& [name, value] : speakers->environment()) {
+            line.push_back(name + "=" + value);
+        }
+        const std::vector<std::string> own = WithOrca::command();
+        line.insert(line.end(), own.begin(), own.end());
+        return line;
+    }
+
+    void TearDown() override {
+        WithOrca::TearDown();
+        speakers.reset();
+    }
+
+    void type(const std::string& text) {
+        for (const char c : text) {
+            const char key[] = {c, '\0'};
+            client->key(c == ',' ? "comma" : c == '.' ? "period" : key);
+        }
+        client->key("Return");
+    }
+
+    // The last reading that Orca said, a number before " µm".
+    double last_reading() const {
+        const std::vector<std::string> all = said();
+        for (auto u = all.rbegin(); u != all.rend(); ++u) {
+            const std::size_t unit = u->rfind(" µm");
+            if (unit != std::string::npos && unit + 4 >= u->size()) {
+                const std::size_t number = u->find_last_of(' ', unit - 1);
+                return std::stod(u->substr(number == std::string::npos ? 0 : number + 1));
+            }
+        }
+        return -1;
+    }
+
+    // Listens to the sound until `silences` of its swells have faded into
+    // silence, as a student hears each; presses `key` in the last.
+    ::testing::AssertionResult press_at_silence(int silences, const char* key) {
+        double loudest = 0;
+        bool rose = false;
+        int heard = 0;
+        std::vector<float> pending;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(silences * 3 + 10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<float> now = speakers->recorded_since_last();
+            pending.insert(pending.end(), now.begin(), now.end());
+            constexpr std::size_t WINDOW = 480; // 10 ms
+            std::size_t at = 0;
+            for (; at + WINDOW <= pending.size(); at += WINDOW) {
+                double sum = 0;
+                for (std::size_t i = at; i < at + WINDOW; ++i) {
+                    sum += double(pending[i]) * pending[i];
+                }
+                const double loudness = std::sqrt(sum / WINDOW);
+                loudest = std::max(loudest, loudness);
+                if (loudness > 0.5 * loudest) {
+                    rose = true;
+                } else if (rose && loudness < 0.1 * loudest) {
+                    rose = false;
+                    if (++heard == silences) {
+                        client->key(key);
+                        return ::testing::AssertionSuccess();
+                    }
+                }
+            }
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+            std::this_thread::sleep_for(5ms);
+        }
+        return ::testing::AssertionFailure() << heard << " silences heard of " << silences;
+    }
+
+    std::unique_ptr<drivers::SoundServer> speakers;
+};
+
+TEST_F(GuideByEar, TheStepsForAStudentWhoCannotSeeGiveTheGuidesNumbers) {
+    // Activity 1: B typed to 589, the micrometer focused; the sound and the
+    // Motor on; M at the first silence: M0, and D confirms the dark centre;
+    // M again, 40 silences counted, M at the 40th: M.
+    client->key("Tab");
+    ASSERT_TRUE(says(CONTROLS.wavelength_b.label));
+    type("589");
+    ASSERT_TRUE(says("589.0 nm"));
+    client->key("Tab");
+    ASSERT_TRUE(says(CONTROLS.micrometer.label));
+    speakers->start_recording();
+    client->key("s");
+    ASSERT_TRUE(says(CONTROLS.listening.sound_on));
+    client->key("m");
+    ASSERT_TRUE(says(CONTROLS.motor.told_on));
+    ASSERT_TRUE(press_at_silence(1, "m"));
+    ASSERT_TRUE(says(CONTROLS.motor.told_off));
+    ASSERT_TRUE(orca->quiet(1s));
+    const double m0 = last_reading();
+    client->key("d");
+    EXPECT_TRUE(says("As duas fontes em amarelo. Centro escuro."));
+    client->key("m");
+    ASSERT_TRUE(says(CONTROLS.motor.told_on));
+    ASSERT_TRUE(press_at_silence(40, "m"));
+    ASSERT_TRUE(says(CONTROLS.motor.told_off));
+    ASSERT_TRUE(orca->quiet(1s));
+    const double m = last_reading();
+    RecordProperty("m0", std::to_string(m0));
+    RecordProperty("m", std::to_string(m));
+    // The guide's M0 = 1.0 and M = 60.5, each heard a step or two late, the
+    // two alike: the travel is the guide's 59.5, within a few steps.
+    EXPECT_NEAR(m0, 1.0, 4 * CONTROLS.motor.step);
+    EXPECT_NEAR(m - m0, 59.5, 3 * CONTROLS.motor.step);
+    client->key("s");
+    ASSERT_TRUE(says(CONTROLS.listening.sound_off));
+
+    // Activity 2: B back at its start value, then each vanishing reading
+    // found by a typed reading and Page Up with D: the least contrast.
+    client->key("Tab", {"Shift_L"});
+    ASSERT_TRUE(says(CONTROLS.wavelength_b.label));
+    type("589,6");
+    ASSERT_TRUE(says("589.6 nm"));
+    client->key("Tab");
+    ASSERT_TRUE(says(CONTROLS.micrometer.label));
+    const double vanishing[] = {870, 2330, 3800, 5260, 6720};
+    double start = 850;
+    for (const double expected_reading : vanishing) {
+        SCOPED_TRACE(expected_reading);
+        type(std::to_string(static_cast<int>(start)));
+        ASSERT_TRUE(says(std::to_string(static_cast<int>(start)) + ".0 µm"));
+        int least = 101;
+        double found = start;
+        for (int press = 0; press <= 40; ++press) {
+            if (press > 0) {
+                client->key("Prior");
+                ASSERT_TRUE(says(std::to_string(static_cast<int>(start) + press) + ".0 µm"));
+            }
+            client->key("d");
+            ASSERT_TRUE(says("As duas fontes em amarelo."));
+            const std::string d = said().back();
+            const std::size_t at = d.find("contraste ");
+            ASSERT_NE(at, std::string::npos) << d;
+            const int contrast = std::stoi(d.substr(at + 10));
+            if (contrast < least) {
+                least = contrast;
+                found = start + press;
+            }
+        }
+        EXPECT_NEAR(found, expected_reading, 10);
+        start = found + 1460 - 20;
+    }
+
+    // Activity 3: the reading back at 0, A typed to 460 and B to 640; D
+    // says each colour's dark rings and the colour where the bright rings
+    // meet.
+    client->key("Home");
+    ASSERT_TRUE(says("0.0 µm"));
+    client->key("Tab", {"Shift_L"});
+    client->key("Tab", {"Shift_L"});
+    ASSERT_TRUE(says(CONTROLS.wavelength_a.label));
+    type("460");
+    ASSERT_TRUE(says("460.0 nm"));
+    client->key("Tab");
+    type("640");
+    ASSERT_TRUE(says("640.0 nm"));
+    client->key("d");
+    EXPECT_TRUE(says("Fonte A em azul: centro"));
+    const std::string colours = said().back();
+    EXPECT_NE(colours.find("4 anéis escuros"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("Fonte B em vermelho: centro"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("3 anéis escuros"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("coincidem: magenta"), std::string::npos) << colours;
 }
 
 // A desktop whose accessibility bus is started on demand, and whose

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -56,6 +57,7 @@ Environment SoundServer::environment() const {
 }
 
 void SoundServer::start_recording() {
+    read_ = 0;
     Environment recording = environment();
     recording.emplace_back("XDG_RUNTIME_DIR", folder_);
     recorder_ = std::make_unique<Process>(
@@ -66,13 +68,12 @@ void SoundServer::start_recording() {
         Process::Options{recording, true, -1});
 }
 
-std::vector<float> SoundServer::stop_recording() {
-    recorder_.reset();
-    std::ifstream file(folder_ + "/recording.raw", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
+namespace {
+
+// Frames of two little-endian 16-bit samples; the left one of each whole
+// frame.
+std::vector<float> left_channel(const std::vector<char>& bytes) {
     std::vector<float> left;
-    // Frames of two little-endian 16-bit samples; the left one.
     for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         const auto low = static_cast<std::uint8_t>(bytes[at]);
         const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
@@ -81,6 +82,27 @@ std::vector<float> SoundServer::stop_recording() {
         left.push_back(static_cast<float>(sample) / 32768.0F);
     }
     return left;
+}
+
+} // namespace
+
+std::vector<float> SoundServer::stop_recording() {
+    recorder_.reset();
+    std::ifstream file(folder_ + "/recording.raw", std::ios::binary);
+    return left_channel(std::vector<char>((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>()));
+}
+
+std::vector<float> SoundServer::recorded_since_last() {
+    std::ifstream file(folder_ + "/recording.raw", std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, file.tellg()));
+    const std::size_t whole = (size - std::min(size, read_)) / 4 * 4;
+    std::vector<char> bytes(whole);
+    file.seekg(static_cast<std::streamoff>(read_));
+    file.read(bytes.data(), static_cast<std::streamsize>(whole));
+    read_ += whole;
+    return left_channel(bytes);
 }
 
 std::optional<std::chrono::microseconds> SoundServer::queued(const std::string& application) const {

@@ -29,6 +29,9 @@ class SoundServer {
     // returns its left channel as samples from -1 to 1, 48000 a second.
     void start_recording();
     std::vector<float> stop_recording();
+    // While it records: the samples that came since the last call, as a
+    // listener hears them, live.
+    std::vector<float> recorded_since_last();
     // How long what a program's stream has queued takes to be heard, as the
     // server tells it (its buffer's latency and the sink's): the stream of
     // the application of that name, or nothing where it plays none.
@@ -38,6 +41,7 @@ class SoundServer {
     std::string folder_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> recorder_;
+    std::size_t read_ = 0; // bytes of the recording read live
 };
 
 } // namespace drivers
