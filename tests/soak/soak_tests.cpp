@@ -1,7 +1,8 @@
 // A randomised soak of the sanitized program in a real window: a seeded
-// stream of user actions on all four controls and the display, and the keys
-// that describe the image and switch its sound, which plays into a private
-// sound server on a thread of its own. The program
+// stream of user actions on all four controls and the display, the keys
+// that describe the image, switch its sound (which plays into a private
+// sound server on a thread of its own) and the Motor, and the sliders' own
+// keys, typed values among them. The program
 // must stay alive throughout, answer a click on Motor at every check, show
 // exactly the formula's image once brought to a known state, and exit
 // cleanly. The checks come after a number of actions, not after a time, so
@@ -125,9 +126,23 @@ class Soak : public drivers::ProgramWindow {
         case 5:
             client->key("Tab");
             break;
-        case 6: { // Space on whatever has the focus, or the image's keys
-            static constexpr const char* KEYS[] = {"space", "space", "d", "s"};
-            client->key(KEYS[pick(0, 3)]);
+        case 6: { // Space on whatever has the focus, the keys of the image
+                  // and the Motor, a slider's ends and pages, or a number
+                  // typed and set (Escape, which closes the window where
+                  // nothing is typed, is left out)
+            static constexpr const char* KEYS[] = {"space", "space", "d",     "s",    "m",
+                                                   "Home",  "End",   "Prior", "Next", "typed"};
+            const char* key = KEYS[pick(0, 9)];
+            if (std::string(key) != "typed") {
+                client->key(key);
+                break;
+            }
+            static constexpr const char* TYPED[] = {"0", "1",     "5",      "8",
+                                                    "9", "comma", "period", "BackSpace"};
+            for (int i = pick(1, 6); i > 0; --i) {
+                client->key(TYPED[pick(0, 7)]);
+            }
+            client->key(pick(0, 3) != 0 ? "Return" : "Tab");
             break;
         }
         case 7: { // Motor: a click, or a press held across the motor's ticks,
