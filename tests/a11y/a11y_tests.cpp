@@ -534,12 +534,7 @@ TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
     const std::vector<std::string> heard = said();
     EXPECT_EQ(std::count(heard.begin() + static_cast<long>(before), heard.end(), "860.0 µm"), 1)
         << "heard once";
-    const struct {
-        const char* key;
-        const char* heard;
-    } keys[] = {
-        {"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
-    for (const auto& k : keys) {
+    for (const expected::HeardKey& k : expected::micrometer_keys_from_860()) {
         client->key(k.key);
         EXPECT_TRUE(says(k.heard)) << k.key;
     }
@@ -659,6 +654,16 @@ class GuideByEar : public WithOrca {
         return ::testing::AssertionFailure() << heard << " silences heard of " << silences;
     }
 
+    // With the Motor just switched on: the reading that M in the
+    // `silences`-th silence stops it on, as Orca says it.
+    double stopped_at_silence(int silences) {
+        EXPECT_TRUE(says(CONTROLS.motor.told_on));
+        EXPECT_TRUE(press_at_silence(silences, "m"));
+        EXPECT_TRUE(says(CONTROLS.motor.told_off));
+        EXPECT_TRUE(orca->quiet(1s));
+        return last_reading();
+    }
+
     std::unique_ptr<drivers::SoundServer> speakers;
 };
 
@@ -676,19 +681,11 @@ TEST_F(GuideByEar, TheStepsForAStudentWhoCannotSeeGiveTheGuidesNumbers) {
     client->key("s");
     ASSERT_TRUE(says(CONTROLS.listening.sound_on));
     client->key("m");
-    ASSERT_TRUE(says(CONTROLS.motor.told_on));
-    ASSERT_TRUE(press_at_silence(1, "m"));
-    ASSERT_TRUE(says(CONTROLS.motor.told_off));
-    ASSERT_TRUE(orca->quiet(1s));
-    const double m0 = last_reading();
+    const double m0 = stopped_at_silence(1);
     client->key("d");
     EXPECT_TRUE(says("As duas fontes em amarelo. Centro escuro."));
     client->key("m");
-    ASSERT_TRUE(says(CONTROLS.motor.told_on));
-    ASSERT_TRUE(press_at_silence(40, "m"));
-    ASSERT_TRUE(says(CONTROLS.motor.told_off));
-    ASSERT_TRUE(orca->quiet(1s));
-    const double m = last_reading();
+    const double m = stopped_at_silence(40);
     RecordProperty("m0", std::to_string(m0));
     RecordProperty("m", std::to_string(m));
     // The guide's M0 = 1.0 and M = 60.5, each heard a step or two late, the

@@ -88,4 +88,15 @@ inline std::vector<AccessibleChild> accessible_children() {
     return children;
 }
 
+// Keys that a student presses on the micrometer once it reads 860 µm, and
+// what a screen reader then says, on both editions: the Page keys, End and
+// Home.
+struct HeardKey {
+    const char* key; // as X names it
+    const char* heard;
+};
+inline std::vector<HeardKey> micrometer_keys_from_860() {
+    return {{"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
+}
+
 } // namespace expected

@@ -99,6 +99,10 @@ export async function serve(policy, run) {
   }
 }
 
+// What the page last said to a screen reader, through its live region.
+export const announced = (page) => page.evaluate(
+  () => document.getElementById('announcer').textContent.trim());
+
 // The browser's session for a feature's tests: its page, opened by each
 // test. A test that failed half-way leaves its page open, and the next
 // test's hook closes it, so that the next test gets one (WebKit's driver

@@ -1,7 +1,8 @@
 // The sliders by keyboard and by mouse, with the window's arithmetic.
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
-import { A0, B0, left, M0, pageTests, right, slider, stepsShown, text, waitForMotorToStop,
+import { A0, announced, B0, left, M0, pageTests, right, slider, stepsShown, text,
+         waitForMotorToStop,
          watchMotor } from './page_fixture.mjs';
 import { assertImage, CONTROLS, motorReading, readState, rectOf, SLIDER_IDS as SLIDERS, spokenAll,
          waitFor } from './support.mjs';
@@ -75,8 +76,6 @@ pageTests('keys and drags', (session) => {
   it('takes a number typed on a focused slider, with a point or a comma, as the window does',
      async () => {
     const page = await session.open();
-    const announced = () => page.evaluate(
-      () => document.getElementById('announcer').textContent.trim());
     const type = async (keys) => {
       for (const key of keys) {
         await page.press(key);
@@ -102,7 +101,7 @@ pageTests('keys and drags', (session) => {
     // what was typed.
     await type([...'1.2.3', 'Enter']);
     assert.equal((await page.evaluate(readState)).readouts[m], text(0.5));
-    assert.equal(await announced(), CONTROLS.keys.not_a_number);
+    assert.equal(await announced(page), CONTROLS.keys.not_a_number);
     await type(['4', 'Escape']);
     assert.equal((await page.evaluate(readState)).readouts[m], text(0.5), 'Escape drops it');
     await page.pressWith('Shift', 'Tab');
@@ -119,8 +118,6 @@ pageTests('keys and drags', (session) => {
   it('switches the Motor with M from any control and tells what it did and the final reading',
      async () => {
     const page = await session.open();
-    const announced = () => page.evaluate(
-      () => document.getElementById('announcer').textContent.trim());
     await page.evaluate(watchMotor);
     // On the micrometer: M on and off; its reading is told at once when
     // the motor stops.
@@ -129,12 +126,12 @@ pageTests('keys and drags', (session) => {
     }
     await page.press(CONTROLS.motor.key);
     assert.equal((await page.evaluate(readState)).motor, 'true');
-    assert.equal(await announced(), CONTROLS.motor.told_on);
+    assert.equal(await announced(page), CONTROLS.motor.told_on);
     await waitFor(page, () => window.watch.ticks.length >= 3, undefined, 'three ticks');
     await page.press(CONTROLS.motor.key);
     await waitForMotorToStop(page);
     // Told with the motor's last step, which the reader says as the value.
-    assert.equal(await announced(), CONTROLS.motor.told_off);
+    assert.equal(await announced(page), CONTROLS.motor.told_off);
     let state = await page.evaluate(readState);
     assert.deepEqual(state.valueTexts, spokenAll(state.readouts), 'the final reading, at once');
     // On the Motor itself, the button says its state: nothing more is told;
@@ -143,11 +140,11 @@ pageTests('keys and drags', (session) => {
     await page.evaluate(() => { document.getElementById('announcer').textContent = ''; });
     await page.press(CONTROLS.motor.key);
     assert.equal((await page.evaluate(readState)).motor, 'true');
-    assert.equal(await announced(), '');
+    assert.equal(await announced(page), '');
     await page.press(CONTROLS.motor.key);
     await waitForMotorToStop(page);
     state = await page.evaluate(readState);
-    assert.equal(await announced(), `${CONTROLS.motor.final_reading}: ${state.valueTexts[2]}`);
+    assert.equal(await announced(page), `${CONTROLS.motor.final_reading}: ${state.valueTexts[2]}`);
     assert.deepEqual(state.valueTexts, spokenAll(state.readouts));
     await session.closeQuietly();
   });

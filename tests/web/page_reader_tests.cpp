@@ -10,6 +10,7 @@
 
 #include "atspi_reader.h"
 #include "controls.h"
+#include "expected_tree.h"
 #include "fringe_description.h"
 #include "orca_reader.h"
 #include "x_client.h"
@@ -225,12 +226,7 @@ TEST_P(PageWithOrca, TypedValuesThePageKeysAndTheFinalReadingAreHeard) {
         client->key(key);
     }
     EXPECT_TRUE(orca->says("860.0 µm"));
-    const struct {
-        const char* key;
-        const char* heard;
-    } keys[] = {
-        {"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
-    for (const auto& k : keys) {
+    for (const expected::HeardKey& k : expected::micrometer_keys_from_860()) {
         client->key(k.key);
         EXPECT_TRUE(orca->says(k.heard)) << k.key;
     }
