@@ -9,6 +9,7 @@
 #include <glib-object.h>
 #include <glib.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>

@@ -15,7 +15,6 @@ class Fl_Secret_Value_Slider : public Fl_Typed_Value_Slider {
     void keep_secret(const char* shown, double knob);
     // Shows the value again and takes changes again.
     void reveal();
-    [[nodiscard]] bool keeps_secret() const { return shown_ != nullptr; }
     int format(char* buffer) override;
 
   private:

@@ -8,6 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Value_Slider.H>
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -34,7 +35,7 @@ int Fl_Typed_Value_Slider::handle(int event) {
     }
     const int key = Fl::event_key();
     const char character = typed_character();
-    if (typed_number_character(character) && key != FL_BackSpace) {
+    if (typed_number_character(character)) {
         if (typed_.size() < LONGEST_TYPED) {
             typed_ += character;
             redraw();

@@ -17,9 +17,10 @@ namespace {
 
 // How often the window looks whether the sound has started, and how many
 // times before S must have its answer.
-constexpr double START_POLL_SECONDS = 0.05;
+constexpr int START_POLL_MS = 50;
+constexpr double START_POLL_SECONDS = START_POLL_MS / 1000.0;
 constexpr int START_POLLS =
-    static_cast<int>(CONTROLS.listening.start_limit_seconds / START_POLL_SECONDS + 0.5);
+    static_cast<int>(CONTROLS.listening.start_limit_seconds * 1000) / START_POLL_MS;
 
 } // namespace
 

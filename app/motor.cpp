@@ -1,6 +1,7 @@
 #include "motor.h"
 
 #include "accessibility.h"
+#include "controls.h"
 #include "fringe_update.h"
 #include "widgets.h"
 

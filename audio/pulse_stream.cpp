@@ -80,8 +80,8 @@ std::unique_ptr<SoundStream> open_sound_stream(int sample_rate) {
     // as pa_simple asks the server to keep it (adjusted latency).
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(
-        static_cast<double>(sample_rate) * SoundOutput::QUEUED_SECONDS * sizeof(float));
+    buffer.tlength = static_cast<std::uint32_t>(SoundOutput::QUEUED_BLOCKS *
+                                                SoundOutput::BLOCK_FRAMES * sizeof(float));
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);

@@ -75,10 +75,9 @@ class SoundOutput final : public ImageSound {
     // after what it holds queued, this much at most. Together under a
     // tenth of a second, the image's own pace, and enough for a busy
     // machine's sound thread to keep the stream from running dry.
-    static constexpr double BLOCK_SECONDS = 0.01;
-    static constexpr double QUEUED_SECONDS = 0.06;
-    static constexpr std::size_t BLOCK_FRAMES =
-        static_cast<std::size_t>(SAMPLE_RATE * BLOCK_SECONDS);
+    static constexpr std::size_t BLOCK_FRAMES = SAMPLE_RATE / 100;
+    static constexpr std::size_t QUEUED_BLOCKS = 6;
+    static constexpr double BLOCK_SECONDS = double(BLOCK_FRAMES) / SAMPLE_RATE;
 
   private:
     // The sound thread: opens the stream, then renders until the tones have

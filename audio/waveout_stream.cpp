@@ -18,8 +18,7 @@ namespace {
 
 // A block a buffer, as many as the queue holds.
 constexpr std::size_t BUFFER_FRAMES = SoundOutput::BLOCK_FRAMES;
-constexpr std::size_t BUFFERS = static_cast<std::size_t>(
-    SoundOutput::QUEUED_SECONDS / SoundOutput::BLOCK_SECONDS + 0.5);
+constexpr std::size_t BUFFERS = SoundOutput::QUEUED_BLOCKS;
 
 class WaveOutStream : public SoundStream {
   public:

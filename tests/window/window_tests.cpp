@@ -283,8 +283,18 @@ TEST_F(Michelson, MotorKeepsTurningPastTheEndOfTheScale) {
 }
 
 TEST_F(Michelson, EscapeOrTheCloseBoxEndsWithStatusZero) {
-    // Each way of closing on a program of its own.
+    // Each way of closing on a program of its own. Escape while a number is
+    // typed on the focused slider drops the number and leaves the window
+    // open; the next Escape closes it. A first key shows that the window
+    // has the keyboard.
     ASSERT_TRUE(display_shows(expected_display(A0, B0, 0)));
+    client->key("Right");
+    ASSERT_TRUE(display_shows(expected_display(A0 + 0.1, B0, 0)));
+    client->key("5");
+    client->key("Escape");
+    client->key("Right");
+    EXPECT_TRUE(display_shows(expected_display(A0 + 0.2, B0, 0)));
+    EXPECT_TRUE(program->running());
     client->key("Escape");
     EXPECT_EQ(program->wait_exit(), std::optional<int>(0));
 
