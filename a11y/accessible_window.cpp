@@ -8,6 +8,7 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Valuator.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>

@@ -1,5 +1,7 @@
 #include "Fl_Secret_Value_Slider.h"
 
+#include "Fl_Typed_Value_Slider.h"
+
 void Fl_Secret_Value_Slider::keep_secret(const char* shown, double knob) {
     shown_ = shown;
     value(round(knob));

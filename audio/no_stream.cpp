@@ -2,4 +2,6 @@
 
 #include "sound_output.h"
 
+#include <memory>
+
 std::unique_ptr<SoundStream> open_sound_stream(int /*sample_rate*/) { return nullptr; }

@@ -4,7 +4,6 @@
 #include "fringe_model.h"
 #include "fringe_sound.h"
 
-#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>

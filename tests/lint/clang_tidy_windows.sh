@@ -26,4 +26,7 @@ if [ ${#extra[@]} -eq 0 ]; then
     echo "FAIL: $compiler names no C++ headers" >&2
     exit 1
 fi
-exec "$@" -p "$build" "${extra[@]}"
+# Windows' headers are included through their umbrellas (windows.h,
+# oleacc.h), the only ones meant to be, as GLib's are (.clang-tidy): which
+# header inside them declares what is not the program's to name.
+exec "$@" -p "$build" "${extra[@]}" --checks=-misc-include-cleaner
