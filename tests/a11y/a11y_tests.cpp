@@ -515,6 +515,41 @@ TEST_F(WithOrca, DSpeaksTheImageOncePerPressAndSSaysWhetherThereIsSound) {
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 0)));
 }
 
+// On a blind developer's own desktop, the Orca they listen with runs
+// meanwhile: a test's Orca, on buses of its own, starts beside it. Here a
+// process of this user named "orca" stands for it, which Orca's launcher
+// takes for another Orca.
+class BesideAnotherOrca : public WithOrca {
+  protected:
+    void SetUp() override {
+        folder = drivers::make_temporary_folder("another-orca");
+        ASSERT_FALSE(folder.empty());
+        const std::string script = folder + "/orca";
+        // The shell keeps the script's name; a sleep at a time, so that it
+        // leaves nothing behind once it is ended.
+        std::ofstream(script) << "#!/bin/sh\nwhile :; do sleep 1; done\n";
+        chmod(script.c_str(), 0755);
+        another = std::make_unique<drivers::Process>(std::vector<std::string>{script},
+                                                     drivers::Process::Options{{}, true, -1});
+        WithOrca::SetUp();
+    }
+
+    void TearDown() override {
+        WithOrca::TearDown();
+        another.reset();
+        drivers::run_command({"rm", "-rf", folder});
+    }
+
+    std::string folder;
+    std::unique_ptr<drivers::Process> another;
+};
+
+TEST_F(BesideAnotherOrca, OrcaStartsAndReadsTheWindow) {
+    EXPECT_TRUE(orca->started());
+    client->key("Tab");
+    EXPECT_TRUE(says("Comprimento de onda B (nm) horizontal slider 589.6 nm"));
+}
+
 // Any value by keyboard, as a blind student sets one: a number typed on
 // the focused slider and Enter, the Page keys, End and Home, each value
 // heard once with its unit; text that is no number, said to be none; and
