@@ -52,8 +52,10 @@ const PUPPETEER_ENGINES = {
 // withoutScript: a browser with JavaScript off, which Firefox sets by a
 // preference at its start (its remote protocol cannot switch it per page).
 // sound: a browser that plays its sound, into the sound server that
-// `environment` names (puppeteer mutes it otherwise), with a buffer that
-// holds up on a busy machine.
+// `environment` names (puppeteer mutes Chromium's otherwise), with an output
+// buffer that holds up on a busy machine (Chromium's audio buffer; for
+// Firefox, whose Web Audio takes the least latency that the sound server
+// allows, the latency that PulseAudio's client library is told to ask for).
 // args: more of the browser's own arguments.
 async function launchPuppeteer(name, { withoutScript = false, sound = false, environment = {},
                                        args = [] } = {}) {
@@ -64,7 +66,8 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
     args: [...engine.args, ...(sound && name === 'chromium' ? ['--audio-buffer-size=4096'] : []),
            ...args],
     ...(sound ? { ignoreDefaultArgs: ['--mute-audio'] } : {}),
-    env: { ...process.env, ...environment },
+    env: { ...process.env, ...environment,
+           ...(sound && name === 'firefox' ? { PULSE_LATENCY_MSEC: '100' } : {}) },
     ...(name === 'firefox' && withoutScript ? { extraPrefsFirefox: { 'javascript.enabled': false } }
       : {}),
   });
