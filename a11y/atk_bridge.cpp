@@ -29,9 +29,6 @@
 
 namespace {
 
-// GLib's truth values, from C++'s.
-gboolean truth(bool value) { return value ? 1 : 0; }
-
 // The urgency that ATK 2.50's notification signal takes: assertive, since
 // the student asked for it with a key.
 constexpr gint ASSERTIVE = 2;

@@ -28,9 +28,6 @@ struct MichelsonNodeClass {
     AtkObjectClass parent;
 };
 
-// GLib's truth values, from C++'s.
-gboolean truth(bool value) { return value ? 1 : 0; }
-
 AtkTree& tree_of(gpointer object) { return *reinterpret_cast<MichelsonNode*>(object)->tree; }
 const AccessibleWindow& view_of(gpointer object) { return tree_of(object).view(); }
 int node_of(gpointer object) { return AtkTree::node_of(object); }

@@ -9,9 +9,13 @@
 #include "accessible_window.h"
 
 #include <atk/atk.h>
+#include <glib.h>
 
 #include <array>
 #include <string>
+
+// GLib's truth values, from C++'s.
+inline gboolean truth(bool value) { return value ? 1 : 0; }
 
 class AtkTree {
   public:
