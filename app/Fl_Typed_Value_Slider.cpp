@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "controls.h"
+#include "plain_key.h"
 #include "typed_number.h"
 
 #include <FL/Enumerations.H>
@@ -30,7 +31,7 @@ int Fl_Typed_Value_Slider::handle(int event) {
         drop_typed();
         return Fl_Value_Slider::handle(event);
     }
-    if (event != FL_KEYBOARD || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) {
+    if (event != FL_KEYBOARD || !plain_key()) {
         return Fl_Value_Slider::handle(event);
     }
     const int key = Fl::event_key();

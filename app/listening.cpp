@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "controls.h"
 #include "fringe_model.h"
+#include "plain_key.h"
 #include "sound_output.h"
 
 #include <FL/Enumerations.H>
@@ -73,8 +74,7 @@ void Listening::follow(const FringeSettings& settings) {
 }
 
 int listening_keys(int event) {
-    if (window_listening == nullptr || event != FL_SHORTCUT ||
-        (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) {
+    if (window_listening == nullptr || event != FL_SHORTCUT || !plain_key()) {
         return 0;
     }
     const int key = Fl::event_key();

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "controls.h"
 #include "fringe_update.h"
+#include "plain_key.h"
 #include "widgets.h"
 
 #include <FL/Enumerations.H>
@@ -51,8 +52,7 @@ void motor_tick(void* /*data*/) {
 }
 
 int motor_key(int event) {
-    if (event != FL_SHORTCUT || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0 ||
-        Fl::event_key() != CONTROLS.motor.key) {
+    if (event != FL_SHORTCUT || !plain_key() || Fl::event_key() != CONTROLS.motor.key) {
         return 0;
     }
     motor_button->value(motor_button->value() == 0 ? 1 : 0);
