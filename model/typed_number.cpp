@@ -6,10 +6,12 @@
 #include <string>
 
 std::optional<double> typed_number(const std::string& text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), typed_number_character)) {
+        return std::nullopt;
+    }
     std::string number = text;
     std::replace(number.begin(), number.end(), ',', '.');
-    if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos ||
-        number.find('.') != number.rfind('.') || number == ".") {
+    if (number.find('.') != number.rfind('.') || number == ".") {
         return std::nullopt;
     }
     // The program never sets a locale for numbers, so strtod reads the point.
