@@ -457,6 +457,12 @@ class WithOrca : public Accessibility {
                                     std::chrono::milliseconds limit = 20s) {
         return orca->says(text, limit);
     }
+    // Typed on the focused slider, and set.
+    void type(const std::string& text) {
+        for (const std::string& key : expected::keys_typing(text)) {
+            client->key(key.c_str());
+        }
+    }
 
     std::unique_ptr<drivers::OrcaReader> orca;
 };
@@ -560,9 +566,7 @@ TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
     client->key("Tab");
     ASSERT_TRUE(says(CONTROLS.micrometer.label));
     const std::size_t before = said().size();
-    for (const char* key : {"8", "6", "0", "Return"}) {
-        client->key(key);
-    }
+    type("860");
     EXPECT_TRUE(says("860.0 µm"));
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 860)));
     pumped_until([] { return false; }, 1s);
@@ -573,13 +577,9 @@ TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
         client->key(k.key);
         EXPECT_TRUE(says(k.heard)) << k.key;
     }
-    for (const char* key : {"6", "0", "comma", "5", "Return"}) {
-        client->key(key);
-    }
+    type("60,5");
     EXPECT_TRUE(says("60.5 µm"));
-    for (const char* key : {"1", "period", "2", "period", "3", "Return"}) {
-        client->key(key);
-    }
+    type("1.2.3");
     EXPECT_TRUE(says(CONTROLS.keys.not_a_number));
     EXPECT_TRUE(display_shows(expected_display(A0, B0, 60.5)));
 
@@ -629,14 +629,6 @@ class GuideByEar : public WithOrca {
     void TearDown() override {
         WithOrca::TearDown();
         speakers.reset();
-    }
-
-    void type(const std::string& text) {
-        for (const char c : text) {
-            const char key[] = {c, '\0'};
-            client->key(c == ',' ? "comma" : c == '.' ? "period" : key);
-        }
-        client->key("Return");
     }
 
     // The last reading that Orca said, a number before " µm".

@@ -99,4 +99,15 @@ inline std::vector<HeardKey> micrometer_keys_from_860() {
     return {{"Prior", "861.0 µm"}, {"Next", "860.0 µm"}, {"End", "7000.0 µm"}, {"Home", "0.0 µm"}};
 }
 
+// The keys, as X names them, that type `text` on a focused slider (digits,
+// a point or a comma), then Return, which sets it.
+inline std::vector<std::string> keys_typing(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const char c : text) {
+        keys.push_back(c == ',' ? "comma" : c == '.' ? "period" : std::string(1, c));
+    }
+    keys.emplace_back("Return");
+    return keys;
+}
+
 } // namespace expected

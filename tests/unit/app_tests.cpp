@@ -98,13 +98,6 @@ TEST_F(MainWindow, EverySliderCallbackRedrawsTheImage) {
     }
 }
 
-// The value box's text, as the toolkit draws it.
-std::string value_box(Fl_Value_Slider* slider) {
-    char text[128];
-    slider->format(text);
-    return text;
-}
-
 // The teacher's mystery wavelength is drawn for source A while its slider
 // shows "?" with its knob at mid-track and takes no changes; the slider
 // shows its value again when the mystery ends.

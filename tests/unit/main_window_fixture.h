@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace in_process {
@@ -37,6 +38,13 @@ inline std::vector<std::uint8_t> displayed_pixels() {
 inline std::vector<std::uint8_t> expected_pixels() {
     return expected::fringe_image(wavelength_a_slider->value(), wavelength_b_slider->value(),
                                   micrometer_slider->value(), SIDE, SIDE);
+}
+
+// A slider's value box, as the toolkit draws it.
+inline std::string value_box(Fl_Value_Slider* slider) {
+    char text[128];
+    slider->format(text);
+    return text;
 }
 
 // Runs the event loop until `condition` holds; false after a generous time-out.

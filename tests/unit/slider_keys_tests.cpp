@@ -12,12 +12,6 @@ namespace {
 
 using namespace in_process;
 
-std::string value_box(Fl_Value_Slider* slider) {
-    char text[128];
-    slider->format(text);
-    return text;
-}
-
 // Counts each slider callback, on top of the slider's own.
 int callbacks = 0;
 Fl_Callback* installed = nullptr;

@@ -136,6 +136,13 @@ class PageWithOrca : public ::testing::TestWithParam<const char*> {
         server.reset();
     }
 
+    // Typed on the focused slider, and set.
+    void type(const std::string& text) {
+        for (const std::string& key : expected::keys_typing(text)) {
+            client->key(key.c_str());
+        }
+    }
+
     std::unique_ptr<drivers::Xvfb> server;
     drivers::Environment environment;
     std::unique_ptr<drivers::Client> client;
@@ -222,21 +229,15 @@ TEST_P(PageWithOrca, TypedValuesThePageKeysAndTheFinalReadingAreHeard) {
     }
     ASSERT_TRUE(orca->says(CONTROLS.micrometer.label));
     ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
-    for (const char* key : {"8", "6", "0", "Return"}) {
-        client->key(key);
-    }
+    type("860");
     EXPECT_TRUE(orca->says("860.0 µm"));
     for (const expected::HeardKey& k : expected::micrometer_keys_from_860()) {
         client->key(k.key);
         EXPECT_TRUE(orca->says(k.heard)) << k.key;
     }
-    for (const char* key : {"6", "0", "comma", "5", "Return"}) {
-        client->key(key);
-    }
+    type("60,5");
     EXPECT_TRUE(orca->says("60.5 µm"));
-    for (const char* key : {"1", "period", "2", "period", "3", "Return"}) {
-        client->key(key);
-    }
+    type("1.2.3");
     EXPECT_TRUE(orca->says(CONTROLS.keys.not_a_number));
     client->key("m");
     EXPECT_TRUE(orca->says(CONTROLS.motor.told_on));
