@@ -21,10 +21,15 @@ function keySteps() {
 // that is no number is dropped, and readers are told so.
 const LONGEST_TYPED = 16;
 
+// The read-out shows what is typed, or the reading where nothing is.
+function showTyped(slider) {
+  slider.readout.textContent = slider.typed === '' ? format(slider.reading) : slider.typed;
+}
+
 function dropTyped(slider) {
   if (slider.typed !== '') {
     slider.typed = '';
-    slider.readout.textContent = format(slider.reading);
+    showTyped(slider);
   }
 }
 
@@ -52,7 +57,7 @@ function typing(slider, event) {
   if (key.length === 1 && page.model._michelson_typed_character(key.charCodeAt(0))) {
     if (slider.typed.length < LONGEST_TYPED) {
       slider.typed += key;
-      slider.readout.textContent = slider.typed;
+      showTyped(slider);
     }
     return true;
   }
@@ -61,7 +66,7 @@ function typing(slider, event) {
   }
   if (key === 'Backspace') {
     slider.typed = slider.typed.slice(0, -1);
-    slider.readout.textContent = slider.typed === '' ? format(slider.reading) : slider.typed;
+    showTyped(slider);
     return true;
   }
   if (key === 'Enter') {
