@@ -1,10 +1,9 @@
 // The image for a student who cannot see it. Its description, what it
 // shows now, is the canvas's own, kept current once the image has settled
 // (not on every step of the motor). D says it at once and S switches its
-// sound on and off, from anywhere in the page; the two buttons before the
-// controls do the same for screen readers that keep the letters for
-// themselves (browse mode) or have no keys (touch screens). They show only
-// while they have the focus, as skip links do.
+// sound on and off, from anywhere in the page; the two buttons below the
+// window do the same for screen readers that keep the letters for
+// themselves (browse mode) and for touch screens, which have no keys.
 import { announce } from './page_announce.js';
 import { followImage } from './page_changes.js';
 import { milliseconds, page, settings } from './page_model.js';

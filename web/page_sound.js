@@ -37,10 +37,10 @@ function levelAt({ ramp }, time) {
 }
 
 // From where the loudness is at `at`, without a step, to `level`, in a
-// straight line over one motor period, as the window's. A ramp under way is cut at `at`: its end
-// is cancelled and a ramp to where it has got to then takes its place,
-// along the same line, as browsers keep no value of a ramp cut short
-// (Firefox falls back to where it began, and clicks).
+// straight line over one motor period, as the window's. A ramp under way is
+// cut at `at`: its end is cancelled and a ramp to where it has got to then
+// takes its place, along the same line, as browsers keep no value of a ramp
+// cut short (Firefox falls back to where it began, and clicks).
 function rampTo(voice, level, at) {
   const { gain } = voice.gain;
   const from = levelAt(voice, at);
@@ -93,7 +93,6 @@ function soundFollows() {
     rampTo(voice, level, now);
   }
 }
-
 
 function soundUnavailable() {
   sound.on = false;
