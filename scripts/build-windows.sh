@@ -21,12 +21,10 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-# The cross compiler, by its names.
-triplet=${MINGW_TRIPLET:-x86_64-w64-mingw32}
-suffix=${MINGW_COMPILER_SUFFIX--posix}
-compiler=(-DMINGW_TRIPLET="$triplet" -DMINGW_COMPILER_SUFFIX="$suffix")
-if ! command -v "$triplet-g++$suffix" >/dev/null 2>&1; then
-    echo "error: the cross compiler $triplet-g++$suffix is not there: install the Debian" \
+# The cross compiler, by the names that toolkit-build.sh gives it.
+compiler=(-DMINGW_TRIPLET="$mingw_triplet" -DMINGW_COMPILER_SUFFIX="$mingw_suffix")
+if ! command -v "$mingw_triplet-g++$mingw_suffix" >/dev/null 2>&1; then
+    echo "error: the cross compiler $mingw_triplet-g++$mingw_suffix is not there: install the Debian" \
         "package g++-mingw-w64-x86-64-posix, or set MINGW_TRIPLET and MINGW_COMPILER_SUFFIX" >&2
     exit 1
 fi

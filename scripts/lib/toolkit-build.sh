@@ -141,17 +141,22 @@ build_linux_fltk_with_gtk_decorations() {
         -DFLTK_USE_SYSTEM_LIBDECOR=OFF
 }
 
-# The Windows toolkit, built with Debian's MinGW-w64 cross compiler, which
-# MINGW_TRIPLET and MINGW_COMPILER_SUFFIX name where a distribution names it
-# otherwise than x86_64-w64-mingw32-g++-posix. Plain GDI draws it: GDI+ would
-# add a DLL and smooth the boxes' outlines at fractional scales.
+# Debian's MinGW-w64 cross compiler, by its names, which MINGW_TRIPLET and
+# MINGW_COMPILER_SUFFIX give where a distribution names it otherwise than
+# x86_64-w64-mingw32-g++-posix.
+mingw_triplet=${MINGW_TRIPLET:-x86_64-w64-mingw32}
+mingw_suffix=${MINGW_COMPILER_SUFFIX--posix}
+
+# The Windows toolkit, built with that cross compiler. Plain GDI draws it:
+# GDI+ would add a DLL and smooth the boxes' outlines at fractional scales.
 # MICHELSON_FLTK_CACHE names another place for it than build/fltk/windows.
 build_windows_fltk() {
-    local triplet=${MINGW_TRIPLET:-x86_64-w64-mingw32} suffix=${MINGW_COMPILER_SUFFIX--posix}
-    build_fltk Windows "${MICHELSON_FLTK_CACHE:-$PWD/build/fltk/windows}" "$triplet-g++$suffix" \
-        "$triplet-gcc$suffix" "" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-        -DMINGW_TRIPLET="$triplet" -DMINGW_COMPILER_SUFFIX="$suffix" -DFLTK_GRAPHICS_GDIPLUS=OFF \
-        -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF
+    build_fltk Windows "${MICHELSON_FLTK_CACHE:-$PWD/build/fltk/windows}" \
+        "$mingw_triplet-g++$mingw_suffix" "$mingw_triplet-gcc$mingw_suffix" "" \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
+        -DMINGW_TRIPLET="$mingw_triplet" -DMINGW_COMPILER_SUFFIX="$mingw_suffix" \
+        -DFLTK_GRAPHICS_GDIPLUS=OFF -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBPNG=OFF \
+        -DFLTK_USE_SYSTEM_LIBJPEG=OFF
 }
 
 # Builds a toolkit with BUILD, one of the builds above, and configures the
