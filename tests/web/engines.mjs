@@ -295,6 +295,10 @@ async function launchWebKit() {
   };
 }
 
+// The browser engine that a test file runs in, as ctest names it in
+// MICHELSON_BROWSER: chromium (where it names none), firefox or webkit.
+export const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
+
 export function launch(name, options = {}) {
   if (name === 'webkit') {
     return launchWebKit();

@@ -8,11 +8,11 @@ import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { after, afterEach, before, describe } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { launch } from './engines.mjs';
+import { engineName, launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, MOTOR_PERIOD_MS, motorReading, nativeSliders, paths, rectOf,
          sleep } from './support.mjs';
 
-export const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
+export { engineName };
 export const pageUrl = pathToFileURL(paths.page).href;
 export const [A0, B0, M0] = DEFAULTS;
 export const MICROMETER = CONTROLS.sliders[2];

@@ -14,11 +14,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch } from './engines.mjs';
+import { engineName, launch } from './engines.mjs';
 import { DEFAULTS, activated, assertImage, controlled, freePort, hasWorkers, paths, sleep,
          waitFor, workerState } from './support.mjs';
 
-const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const source = resolve(fileURLToPath(import.meta.url), '../../..');
 // The folder that the documented settings name, and where Debian serves
 // its sites from.

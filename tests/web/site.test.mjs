@@ -16,11 +16,10 @@ import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch } from './engines.mjs';
+import { engineName, launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, activated, assertImage, controlled, decodePng, hasWorkers, paths,
          readState, sleep, waitFor, workerState } from './support.mjs';
 
-const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const source = resolve(fileURLToPath(import.meta.url), '../../..');
 const BASE = '/escola/fisica/michelson/';
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',

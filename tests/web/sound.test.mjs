@@ -6,11 +6,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { launch } from './engines.mjs';
+import { engineName, launch } from './engines.mjs';
 import { CONTROLS, DEFAULTS, loadModule, motorReading, nativeFringes, nativeSliders, paths, rectOf,
          sleep, soundMeasures, startSoundServer, waitFor } from './support.mjs';
 
-const engineName = process.env.MICHELSON_BROWSER ?? 'chromium';
 const pageUrl = pathToFileURL(paths.page).href;
 const [A0, B0, M0] = DEFAULTS;
 const MICROMETER = CONTROLS.sliders[2];
