@@ -111,6 +111,23 @@ struct MysteryTable {
     const char* spoken;
 };
 
+// The detector at the screen's centre, and the window (on the page, the
+// panel) that draws its trace: the window's title, which also names the
+// brightness on its axis and in its data; the key that opens and closes it
+// from anywhere, and the one that clears the trace there; the page's
+// buttons; what readers are told; the downloaded file's name.
+struct DetectorTable {
+    const char* title;
+    KeyCommand open;
+    char clear_key; // lower case, plain; Ctrl+C copies the data
+    const char* copy;
+    const char* download;
+    const char* clear;
+    const char* copied; // then the number of samples
+    const char* cleared;
+    const char* file_name;
+};
+
 struct ControlTable {
     const char* title;
     // Where the title is too long: under an installed app's icon.
@@ -127,6 +144,7 @@ struct ControlTable {
     ReaderTimes readers;
     SliderKeys keys;
     PageTable page;
+    DetectorTable detector;
 
     // The sliders in the window's order, top to bottom, which every list of
     // them follows: the window's, the page's, what assistive technology
@@ -181,6 +199,17 @@ inline constexpr ControlTable CONTROLS{
         "peça a quem cuida do site que permita 'wasm-unsafe-eval'.",
         "Diminuir",
         "Aumentar",
+    },
+    {
+        "Brilho no centro",
+        {'g', "Brilho no centro", "abre e fecha o gráfico do brilho no centro"},
+        'l',
+        "Copiar dados",
+        "Baixar dados",
+        "Limpar",
+        "Dados copiados",
+        "Gráfico limpo.",
+        "brilho-no-centro.csv",
     },
 };
 
