@@ -5,6 +5,7 @@
 #include "fringe_model.h"
 #include "listening.h"
 #include "mystery_source.h"
+#include "trace_window.h"
 #include "widgets.h"
 
 #include <FL/Fl_Value_Slider.H>
@@ -41,5 +42,8 @@ void update_fringes() {
     fringe_view->redraw();
     if (window_listening != nullptr) {
         window_listening->follow(settings);
+    }
+    if (window_trace != nullptr) {
+        window_trace->follow(settings);
     }
 }

@@ -8,6 +8,7 @@
 #include "mystery.h"
 #include "mystery_source.h"
 #include "sound_output.h"
+#include "trace_window.h"
 #include "widgets.h"
 
 #include <FL/Fl.H>
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
         window->xclass(MICHELSON_APP_ID);
     }
 #endif
+    // Records from the first image on.
+    TraceWindow trace(window);
+    window_trace = &trace;
     window->show();
     // Draw the first pattern before the first event is handled.
     update_fringes();
@@ -87,9 +91,11 @@ int main(int argc, char** argv) {
     window_listening = &listening;
     Fl::add_handler(listening_keys);
     Fl::add_handler(motor_key);
+    Fl::add_handler(trace_keys);
     // Closing the window (close box or Escape) ends the loop with 0.
     const int status = Fl::run();
     // The sound fades out, and its thread ends, as `listening` does.
     window_listening = nullptr;
+    window_trace = nullptr;
     return status;
 }

@@ -11,6 +11,7 @@
 #include "window_layout.h"
 
 #include <FL/Enumerations.H>
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
@@ -18,6 +19,7 @@
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 
 #include <array>
 #include <cstddef>
@@ -67,6 +69,13 @@ Fl_Value_Slider* make_slider(const LayoutBox& box, const SliderControl& control,
     return slider;
 }
 
+// The close box or Escape: the program ends, with every window it shows.
+void close_program(Fl_Widget* /*window*/, void* /*data*/) {
+    while (Fl_Window* shown = Fl::first_window()) {
+        shown->hide();
+    }
+}
+
 } // namespace
 
 Fl_Double_Window* build_main_window() {
@@ -78,6 +87,8 @@ Fl_Double_Window* build_main_window() {
     window->xclass("michelson");
     const Fl_RGB_Image icon(WINDOW_ICON_RGBA, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 4);
     window->icon(&icon);
+
+    window->callback(close_program);
 
     constexpr auto callbacks = slider_callbacks();
     for (std::size_t i = 0; i < slider_widgets.size(); ++i) {

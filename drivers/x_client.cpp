@@ -183,6 +183,83 @@ std::string Client::wm_class(Window window) {
     return value;
 }
 
+Window Client::wait_for_window_named(const std::string& title, std::chrono::milliseconds timeout) {
+    Window found = 0;
+    wait_until(
+        [&] {
+            Window root_return = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
+                       &count);
+            for (unsigned i = 0; i < count && found == 0; ++i) {
+                if (viewable(children[i]) && text_property(children[i], "_NET_WM_NAME") == title) {
+                    found = children[i];
+                }
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            return found != 0;
+        },
+        timeout);
+    return found;
+}
+
+bool Client::viewable(Window window) {
+    XWindowAttributes attributes;
+    const ErrorTrap trap(display_);
+    return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+std::string Client::clipboard(std::chrono::milliseconds timeout) {
+    const Window requestor =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = XInternAtom(display_, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    const Atom into = XInternAtom(display_, "MICHELSON_PASTE", False);
+    XConvertSelection(display_, selection, utf8, into, requestor, CurrentTime);
+    XFlush(display_);
+    bool answered = false;
+    Atom property = 0;
+    wait_until(
+        [&] {
+            XEvent event;
+            while (XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &event)) {
+                answered = true;
+                property = event.xselection.property;
+            }
+            return answered;
+        },
+        timeout, std::chrono::milliseconds(10));
+    std::string text;
+    if (answered && property != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        // The whole property, however long: its length is in 32-bit units.
+        if (XGetWindowProperty(display_, requestor, into, 0, 1L << 28, True, AnyPropertyType, &type,
+                               &format, &items, &left, &data) == Success &&
+            data != nullptr) {
+            if (type == XInternAtom(display_, "INCR", False)) {
+                XFree(data);
+                XDestroyWindow(display_, requestor);
+                throw std::runtime_error("the clipboard came in pieces (INCR), which this "
+                                         "helper does not read");
+            }
+            text.assign(reinterpret_cast<const char*>(data), items * (format / 8));
+            XFree(data);
+        }
+    }
+    XDestroyWindow(display_, requestor);
+    sync();
+    return text;
+}
+
 void Client::focus(Window window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     // A window that takes part in giving the focus (WM_TAKE_FOCUS among its

@@ -26,6 +26,16 @@ class Client {
 
     // The first mapped top-level window with a title; waits for it.
     Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The mapped top-level window whose title (_NET_WM_NAME) is `title`;
+    // waits for it, and returns 0 where none appears.
+    Window wait_for_window_named(const std::string& title,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Whether a window is mapped and viewable now.
+    bool viewable(Window window);
+    // What a program put on the clipboard (the CLIPBOARD selection), as
+    // UTF-8, as a paste into a spreadsheet takes it; empty where no
+    // program owns it or none answers within `timeout`.
+    std::string clipboard(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Client-area origin of a window in root coordinates.
     void origin(Window window, int& x, int& y);
     // Client-area size of a window.

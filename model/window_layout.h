@@ -53,3 +53,17 @@ static_assert(LAYOUT.sliders().size() == CONTROLS.sliders().size() &&
 
 static_assert(LAYOUT.display.w == CONTROLS.image_side && LAYOUT.display.h == CONTROLS.image_side,
               "the display shows the image pixel for pixel");
+
+// The detector's window (on the page, its panel's graph), in pixels at
+// 100 %: the graph's plot area, one column of the trace per pixel, with
+// the brightness axis's ticks at its left, the reading axis's below it and
+// the axes' names above and below.
+struct TraceLayout {
+    int width;
+    int height;
+    LayoutBox plot;
+    int label_size;
+    int tick_length;
+};
+
+inline constexpr TraceLayout TRACE_LAYOUT{600, 340, {56, 30, 520, 250}, 11, 4};

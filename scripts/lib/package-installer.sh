@@ -154,10 +154,12 @@ X_PACKAGES=(xvfb libx11-dev libxtst-dev libpng-dev)
 # differ, Clang, which the toolkit's build must take as well as GCC, and a
 # private accessibility bus with its readers (D-Bus, AT-SPI, libatspi, and
 # Debian's screen reader, Orca), and a private sound server to record what
-# the program plays (PulseAudio, parec).
+# the program plays (PulseAudio, parec); and a spreadsheet without a
+# display, to read the detector's data as a student's spreadsheet does.
 TEST_PACKAGES=(libgtest-dev python3 git clang-format clang-tidy cppcheck devscripts valgrind
     desktop-file-utils appstream lintian dpkg-dev librsvg2-bin diffoscope-minimal unzip clang
-    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca pulseaudio pulseaudio-utils)
+    dbus-daemon dbus-bin at-spi2-core libatspi2.0-dev orca pulseaudio pulseaudio-utils
+    libreoffice-calc-nogui)
 BENCH_PACKAGES=(libbenchmark-dev jq)
 # The program as a native Wayland client: a headless compositor, screenshots,
 # keys, and jq to read the compositor's window tree.

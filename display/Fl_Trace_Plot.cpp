@@ -1,0 +1,100 @@
+#include "Fl_Trace_Plot.h"
+
+#include "centre_detector.h"
+#include "controls.h"
+#include "detector_plot.h"
+#include "window_layout.h"
+
+#include <FL/Enumerations.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+constexpr LayoutBox PLOT = TRACE_LAYOUT.plot;
+// Brightness ticks: 0, a quarter, ... 1.
+constexpr int BRIGHTNESS_TICKS = 4;
+
+// Dark enough on white for small text and a one-pixel line (WCAG's 4.5:1
+// and more), and told apart without colour: the trace is a band, the
+// reading a line across the whole graph.
+Fl_Color trace_colour() { return fl_rgb_color(0, 50, 160); }
+Fl_Color reading_colour() { return fl_rgb_color(190, 0, 0); }
+
+} // namespace
+
+Fl_Trace_Plot::Fl_Trace_Plot(int x, int y)
+    : Fl_Widget(x, y, TRACE_LAYOUT.width, TRACE_LAYOUT.height), columns_(PLOT.w) {}
+
+void Fl_Trace_Plot::show_trace(const DetectorTrace& trace, double reading) {
+    const bool moved = reading != reading_;
+    reading_ = reading;
+    if (columns_.update(trace) || moved) {
+        redraw();
+    }
+}
+
+void Fl_Trace_Plot::draw() {
+    const int left = x() + PLOT.x;
+    const int top = y() + PLOT.y;
+    const int right = left + PLOT.w;
+    const int bottom = top + PLOT.h;
+    fl_rectf(x(), y(), w(), h(), FL_BACKGROUND_COLOR);
+    fl_rectf(left, top, PLOT.w, PLOT.h, FL_WHITE);
+    fl_font(FL_HELVETICA, TRACE_LAYOUT.label_size);
+    const int tick = TRACE_LAYOUT.tick_length;
+    const int line = fl_height();
+
+    // Brightness, up the left side.
+    for (int i = 0; i <= BRIGHTNESS_TICKS; ++i) {
+        const double level = static_cast<double>(i) / BRIGHTNESS_TICKS;
+        const int at = bottom - static_cast<int>(std::lround(level * PLOT.h));
+        fl_color(fl_rgb_color(225, 225, 225));
+        fl_xyline(left, at, right - 1);
+        fl_color(FL_FOREGROUND_COLOR);
+        fl_xyline(left - tick, at, left - 1);
+        fl_draw(tick_label(level, 1.0 / BRIGHTNESS_TICKS).c_str(), left - tick - 2 - 40,
+                at - line / 2, 40, line, FL_ALIGN_RIGHT);
+    }
+    // Readings, along the bottom.
+    const TraceColumns& columns = columns_;
+    const PlotAxis& axis = columns.axis();
+    const long ticks = std::lround((axis.maximum - axis.minimum) / axis.tick);
+    for (long i = 0; i <= ticks; ++i) {
+        const double value = axis.minimum + static_cast<double>(i) * axis.tick;
+        const int at = left + static_cast<int>(std::lround(columns.position(value)));
+        fl_color(fl_rgb_color(225, 225, 225));
+        fl_yxline(std::min(at, right - 1), top, bottom - 1);
+        fl_color(FL_FOREGROUND_COLOR);
+        fl_yxline(std::min(at, right - 1), bottom, bottom + tick);
+        fl_draw(tick_label(value, axis.tick).c_str(), at - 40, bottom + tick + 1, 80, line,
+                FL_ALIGN_CENTER);
+    }
+    fl_draw(CONTROLS.micrometer.label, left, bottom + tick + line + 4, PLOT.w, line,
+            FL_ALIGN_CENTER);
+    fl_draw(CONTROLS.detector.title, x() + 4, y() + 4, PLOT.x + PLOT.w, line, FL_ALIGN_LEFT);
+
+    // The trace: each column's band, at least a pixel high.
+    fl_color(trace_colour());
+    for (std::size_t c = 0; c < columns.bands().size(); ++c) {
+        const PlotBand& band = columns.bands()[c];
+        if (band.empty()) {
+            continue;
+        }
+        const int high = bottom - 1 - static_cast<int>(std::lround(band.high * (PLOT.h - 1)));
+        const int low = bottom - 1 - static_cast<int>(std::lround(band.low * (PLOT.h - 1)));
+        fl_yxline(left + static_cast<int>(c), high, low);
+    }
+    // Where the micrometer stands.
+    const double across = columns.position(reading_);
+    if (across >= 0 && across <= PLOT.w) {
+        fl_color(reading_colour());
+        fl_yxline(left + std::min(static_cast<int>(across), PLOT.w - 1), top, bottom - 1);
+    }
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_rect(left - 1, top - 1, PLOT.w + 2, PLOT.h + 2);
+}

@@ -1,0 +1,171 @@
+// The detector's window, opened by G beside the program's window on its own
+// Xvfb: what it draws after a sweep of the whole scale, what Ctrl+C puts on
+// the clipboard, and that data in a spreadsheet set to Portuguese (Brazil).
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "failure_images.h"
+#include "program_window.h"
+#include "spreadsheet.h"
+
+#include "controls.h"
+#include "window_layout.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double PI = 3.141592653589793;
+constexpr LayoutBox PLOT = TRACE_LAYOUT.plot;
+
+// The fringe order at the centre, 2 d / lambda, d = 0.2 m at reading 0.
+double order(double nm, double reading) {
+    return 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
+}
+
+class DetectorWindow : public drivers::ProgramWindow {
+  protected:
+    // G, and the window it opens.
+    Window open_trace() {
+        client->key("g");
+        const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+        EXPECT_NE(trace, 0u) << "G opened no window titled \"" << CONTROLS.detector.title << "\"";
+        return trace;
+    }
+
+    // The plot's rows where each column is drawn in the trace's colour:
+    // first the topmost, then the lowest, -1 for a column with none.
+    struct Column {
+        int top = -1;
+        int bottom = -1;
+    };
+    static std::vector<Column> trace_columns(const drivers::Image& plot) {
+        std::vector<Column> columns(static_cast<std::size_t>(plot.width));
+        for (int y = 0; y < plot.height; ++y) {
+            for (int x = 0; x < plot.width; ++x) {
+                const std::uint8_t* rgb =
+                    &plot.rgb[3 * static_cast<std::size_t>(y * plot.width + x)];
+                if (rgb[0] == 0 && rgb[1] == 50 && rgb[2] == 160) {
+                    Column& column = columns[static_cast<std::size_t>(x)];
+                    column.top = column.top < 0 ? y : column.top;
+                    column.bottom = y;
+                }
+            }
+        }
+        return columns;
+    }
+};
+
+TEST_F(DetectorWindow, GOpensItBesideTheUnchangedWindowAndEscapeClosesItAlone) {
+    const auto whole = [&] {
+        return client->grab(window, 0, 0, drivers::WINDOW_W, drivers::WINDOW_H);
+    };
+    const drivers::Image before = settled(whole, 300ms);
+    const Window trace = open_trace();
+    ASSERT_NE(trace, 0u);
+    int width = 0;
+    int height = 0;
+    client->size(trace, width, height);
+    EXPECT_EQ(width, TRACE_LAYOUT.width);
+    EXPECT_EQ(height, TRACE_LAYOUT.height);
+    EXPECT_EQ(client->wm_class(trace), "michelson/Michelson");
+    const drivers::Image after = settled(whole, 300ms);
+    EXPECT_TRUE(after == before) << "the main window looks as it did; "
+                                 << drivers::save_failure_images(after, before, ++saved_images);
+
+    // Escape there closes it, and only it; G brings it back from the main
+    // window, and the close box closes that one alone too.
+    client->focus(trace);
+    client->key("Escape");
+    EXPECT_TRUE(drivers::wait_until([&] { return !client->viewable(trace); }, patience));
+    EXPECT_TRUE(client->viewable(window));
+    EXPECT_TRUE(program->running());
+    client->focus(window);
+    const Window again = open_trace();
+    ASSERT_NE(again, 0u);
+    client->close_window(again);
+    EXPECT_TRUE(drivers::wait_until([&] { return !client->viewable(again); }, patience));
+    EXPECT_TRUE(program->running());
+
+    // Open, it closes with the program.
+    client->focus(window);
+    ASSERT_NE(open_trace(), 0u);
+    client->close_window(window);
+    EXPECT_EQ(program->wait_exit(patience), 0);
+}
+
+TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweepAndCopiesItToASpreadsheet) {
+    // To the micrometer, and End: the mirror sweeps the whole scale.
+    client->key("Tab");
+    client->key("Tab");
+    client->key("End");
+    const Window trace = open_trace();
+    ASSERT_NE(trace, 0u);
+    const drivers::Image plot =
+        settled([&] { return client->grab(trace, PLOT.x, PLOT.y, PLOT.w, PLOT.h); }, 300ms);
+    ASSERT_EQ(plot.width, PLOT.w);
+    const std::vector<Column> columns = trace_columns(plot);
+
+    // The axis runs from 0 to 7000; at the readings where the two systems
+    // cancel, the band is at its narrowest, and where they agree it spans
+    // nearly the whole graph.
+    const double per_column = 7000.0 / PLOT.w;
+    int waists = 0;
+    for (int c = 0; c + 1 < PLOT.w; ++c) {
+        const Column& column = columns[static_cast<std::size_t>(c)];
+        ASSERT_GE(column.top, 0) << "column " << c << " drawn";
+        const double from = c * per_column;
+        const double envelope_from = std::cos(PI * (order(589.0, from) - order(589.6, from)));
+        const double envelope_to =
+            std::cos(PI * (order(589.0, from + per_column) - order(589.6, from + per_column)));
+        const int band = column.bottom - column.top + 1;
+        if (envelope_from * envelope_to < 0) {
+            ++waists;
+            EXPECT_LE(band, PLOT.h / 20) << "a waist at " << from << " µm";
+            EXPECT_NEAR((column.top + column.bottom) / 2.0, PLOT.h / 2.0, PLOT.h / 10.0);
+        }
+        if (std::abs(envelope_from) > 0.95 && std::abs(envelope_to) > 0.95) {
+            EXPECT_GE(band, PLOT.h * 8 / 10) << "the full fringes at " << from << " µm";
+        }
+    }
+    EXPECT_EQ(waists, 5);
+    // The micrometer's reading, marked at the axis's end.
+    const std::uint8_t* mark =
+        &plot.rgb[3 * static_cast<std::size_t>(PLOT.h / 4 * PLOT.w + PLOT.w - 1)];
+    EXPECT_EQ(std::vector<int>({mark[0], mark[1], mark[2]}), std::vector<int>({190, 0, 0}));
+
+    // Ctrl+C there: the data, row by row, which the spreadsheet takes as
+    // numbers.
+    client->focus(trace);
+    client->key("c", {"Control_L"});
+    std::string copied;
+    drivers::wait_until([&] { return !(copied = client->clipboard(2s)).empty(); }, patience, 100ms);
+    const std::string header = "Leitura do micrômetro (µm)\tBrilho no centro\n";
+    ASSERT_EQ(copied.substr(0, header.size()), header);
+    const auto rows = expected::brazilian_spreadsheet(copied, '\t');
+    ASSERT_TRUE(rows.has_value()) << "LibreOffice Calc (libreoffice-calc-nogui) could not read it";
+    ASSERT_GT(rows->size(), 70000u);
+    EXPECT_FALSE((*rows)[0][0].number);
+    EXPECT_EQ((*rows)[0][0].value, "Leitura do micrômetro (µm)");
+    EXPECT_EQ((*rows)[0][1].value, "Brilho no centro");
+    EXPECT_EQ((*rows)[1][0].value, "0");
+    EXPECT_EQ(rows->back()[0].value, "7000");
+    for (std::size_t i = 1; i < rows->size(); i += 997) {
+        const auto& row = (*rows)[i];
+        ASSERT_EQ(row.size(), 2u);
+        ASSERT_TRUE(row[0].number && row[1].number) << "row " << i << ": " << row[0].value;
+        const double reading = std::stod(row[0].value);
+        const double brightness = (2 + std::cos(2 * PI * order(589.0, reading)) +
+                                   std::cos(2 * PI * order(589.6, reading))) /
+                                  4;
+        EXPECT_NEAR(std::stod(row[1].value), brightness, 0.002) << "at " << reading << " µm";
+    }
+}
+
+} // namespace
