@@ -16,6 +16,14 @@ class Fl_Value_Slider;
 class Fl_Widget;
 class Fl_Window;
 
+// A second window of the program's, offered to assistive technology while
+// it is shown: the detector's, named by its title, and described by what it
+// holds and its keys.
+struct AccessibleTraceWindow {
+    Fl_Window* window; // null where there is none
+    std::string (*description)();
+};
+
 // The window's controls, in the order that assistive technology lists them.
 struct AccessibleWidgets {
     Fl_Window* window;
@@ -30,6 +38,7 @@ struct AccessibleWidgets {
     // Whether a slider's value is not to be told (a mystery wavelength):
     // screen readers then hear a stand-in, never the number.
     bool (*value_hidden)(int slider);
+    AccessibleTraceWindow trace;
 };
 
 // Before the window is shown: keeps the accessibility bus for the window

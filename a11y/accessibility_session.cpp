@@ -30,6 +30,8 @@ struct Session {
         std::chrono::duration<double>(TIMES.motor_value_interval_seconds))};
     int focused = WINDOW_NODE;
     bool active = false;
+    bool trace_shown = false;
+    bool trace_active = false;
     // The image's description when last told.
     std::string description;
     Fl_Event_Dispatch earlier_dispatch = nullptr;
@@ -60,15 +62,33 @@ void follow_focus() {
     if (session == nullptr) {
         return;
     }
-    const bool active = session->window.active();
+    const AccessibleWindow& window = session->window;
+    AccessibilityBridge& bridge = *session->bridge;
+    // The detector's window comes and goes before it is told active, and
+    // is told inactive before it goes.
+    const bool trace_shown = window.trace_shown();
+    const bool trace_active = window.trace_active();
+    if (trace_shown && !session->trace_shown) {
+        session->trace_shown = true;
+        bridge.window_shown(TRACE_WINDOW_NODE, true);
+    }
+    if (trace_active != session->trace_active) {
+        session->trace_active = trace_active;
+        bridge.activation_changed(TRACE_WINDOW_NODE, trace_active);
+    }
+    if (!trace_shown && session->trace_shown) {
+        session->trace_shown = false;
+        bridge.window_shown(TRACE_WINDOW_NODE, false);
+    }
+    const bool active = window.active();
     if (active != session->active) {
         session->active = active;
-        session->bridge->activation_changed(active);
+        bridge.activation_changed(WINDOW_NODE, active);
     }
-    const int focused = session->window.focused();
+    const int focused = window.focused();
     if (focused != session->focused) {
         session->focused = focused;
-        session->bridge->focus_moved(focused);
+        bridge.focus_moved(focused);
     }
 }
 
@@ -79,6 +99,10 @@ int dispatch(int event, Fl_Window* window) {
     }
     if ((event == FL_FOCUS || event == FL_UNFOCUS) && window == session->window.window()) {
         session->window.window_focus_changed(event == FL_FOCUS);
+    }
+    if ((event == FL_FOCUS || event == FL_UNFOCUS) && window != nullptr &&
+        window == session->window.trace_window()) {
+        session->window.trace_focus_changed(event == FL_FOCUS);
     }
     const int handled = session->earlier_dispatch != nullptr
                             ? session->earlier_dispatch(event, window)

@@ -49,6 +49,10 @@ bool toolkit_focus_in(const Fl_Window* window) {
 AccessibleWindow::AccessibleWindow(const AccessibleWidgets& widgets)
     : widgets_(widgets), active_(toolkit_focus_in(widgets.window)) {}
 
+bool AccessibleWindow::trace_shown() const {
+    return widgets_.trace.window != nullptr && widgets_.trace.window->shown() != 0;
+}
+
 AccessibleRole AccessibleWindow::role(int node) {
     if (is_slider(node)) {
         return AccessibleRole::Slider;
@@ -72,6 +76,8 @@ const char* AccessibleWindow::name(int node) {
         return CONTROLS.motor.label;
     case IMAGE_CHILD:
         return CONTROLS.image_name;
+    case TRACE_WINDOW_NODE:
+        return CONTROLS.detector.title;
     default:
         return CONTROLS.title;
     }
@@ -86,6 +92,8 @@ Fl_Widget* AccessibleWindow::widget(int node) const {
         return widgets_.motor;
     case IMAGE_CHILD:
         return widgets_.image;
+    case TRACE_WINDOW_NODE:
+        return widgets_.trace.window;
     default:
         return widgets_.window;
     }
@@ -95,12 +103,13 @@ bool AccessibleWindow::enabled(int node) const { return widget(node)->active() !
 
 AccessibleStates AccessibleWindow::states(int node) const {
     AccessibleStates states{};
-    states.enabled = node == WINDOW_NODE || enabled(node);
+    states.enabled = node == WINDOW_NODE || node == TRACE_WINDOW_NODE || enabled(node);
     states.focusable = focusable(node);
     states.focused = states.focusable && focused() == node;
     states.checkable = role(node) == AccessibleRole::ToggleButton;
     states.checked = states.checkable && motor_on();
-    states.active = node == WINDOW_NODE && active();
+    states.active =
+        (node == WINDOW_NODE && active()) || (node == TRACE_WINDOW_NODE && trace_active());
     return states;
 }
 
@@ -132,6 +141,9 @@ double AccessibleWindow::step(int node) const {
 std::string AccessibleWindow::description(int node) const {
     if (node == WINDOW_NODE) {
         return keys_hint(CONTROLS.listening);
+    }
+    if (node == TRACE_WINDOW_NODE) {
+        return widgets_.trace.description != nullptr ? widgets_.trace.description() : std::string();
     }
     if (node != IMAGE_CHILD) {
         return {};
@@ -191,12 +203,13 @@ bool AccessibleWindow::focus(int node) const {
 int AccessibleWindow::focused() const { return active_ ? node_of(Fl::focus()) : WINDOW_NODE; }
 
 AccessibleBounds AccessibleWindow::bounds(int node) const {
-    const float scale = window_scale(widgets_.window);
+    Fl_Window* shown_in = node == TRACE_WINDOW_NODE ? widgets_.trace.window : widgets_.window;
+    const float scale = window_scale(shown_in);
     const auto device = [scale](int units) {
         return static_cast<int>(std::lround(static_cast<float>(units) * scale));
     };
     if (node < 0 || node >= CHILD_COUNT) {
-        return {0, 0, device(widgets_.window->w()), device(widgets_.window->h())};
+        return {0, 0, device(shown_in->w()), device(shown_in->h())};
     }
     const LayoutBox& box = *box_of(node);
     return {device(box.x), device(box.y), device(box.w), device(box.h)};

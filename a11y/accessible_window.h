@@ -21,6 +21,9 @@ constexpr int SLIDER_COUNT = static_cast<int>(CONTROLS.sliders().size());
 constexpr int MOTOR_CHILD = SLIDER_COUNT;
 constexpr int IMAGE_CHILD = MOTOR_CHILD + 1;
 constexpr int CHILD_COUNT = IMAGE_CHILD + 1;
+// The detector's window, beside the main one: a second window of the
+// application, with no children.
+constexpr int TRACE_WINDOW_NODE = WINDOW_NODE - 2;
 // The slider that the motor turns.
 constexpr int MICROMETER_CHILD = CONTROLS.slider_index(CONTROLS.micrometer);
 
@@ -52,6 +55,9 @@ class AccessibleWindow {
     explicit AccessibleWindow(const AccessibleWidgets& widgets);
 
     [[nodiscard]] Fl_Window* window() const { return widgets_.window; }
+    // The detector's window, or null; shown or not.
+    [[nodiscard]] Fl_Window* trace_window() const { return widgets_.trace.window; }
+    [[nodiscard]] bool trace_shown() const;
     [[nodiscard]] static AccessibleRole role(int node);
     [[nodiscard]] static const char* name(int node);
     // What a screen reader may say after the name: for the window, the keys
@@ -99,9 +105,14 @@ class AccessibleWindow {
     // it, not the toolkit's focus, which a program may set at any time.
     [[nodiscard]] bool active() const { return active_; }
     void window_focus_changed(bool has_keyboard) { active_ = has_keyboard; }
+    // The same for the detector's window, which has the keyboard only while
+    // it is shown.
+    [[nodiscard]] bool trace_active() const { return trace_active_ && trace_shown(); }
+    void trace_focus_changed(bool has_keyboard) { trace_active_ = has_keyboard; }
     // A node's place: relative to the window's client area, in device
     // pixels at the window's scale, or on the screen where the platform
-    // tells where the window is.
+    // tells where the window is. The detector's window's is its own
+    // client area.
     [[nodiscard]] AccessibleBounds bounds(int node) const;
     // The child under a point of the client area (device pixels), or
     // WINDOW_NODE.
@@ -112,6 +123,7 @@ class AccessibleWindow {
 
     AccessibleWidgets widgets_;
     bool active_;
+    bool trace_active_ = false;
     void (*focus_listener_)() = nullptr;
 };
 

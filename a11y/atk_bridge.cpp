@@ -56,10 +56,21 @@ class AtkBridge final : public AccessibilityBridge {
                                        truth(tree_.view().states(node).checked));
     }
 
-    void activation_changed(bool active) override {
-        AtkObject* frame = tree_.object_of(WINDOW_NODE);
+    void activation_changed(int window, bool active) override {
+        AtkObject* frame = tree_.object_of(window);
         atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, truth(active));
         g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+    }
+
+    // As a toolkit's new top-level window: a child of the application, and
+    // AtkWindow's signals.
+    void window_shown(int window, bool shown) override {
+        AtkObject* frame = tree_.object_of(window);
+        const int index = atk_object_get_index_in_parent(frame);
+        g_signal_emit_by_name(tree_.application(),
+                              shown ? "children-changed::add" : "children-changed::remove", index,
+                              frame);
+        g_signal_emit_by_name(frame, shown ? "create" : "destroy");
     }
 
     void description_changed(int node) override {
@@ -71,7 +82,11 @@ class AtkBridge final : public AccessibilityBridge {
     // description of what has the focus, which readers speak as it changes
     // (Orca 43).
     void announce(const std::string& text) override {
-        AtkObject* speaker = focused_ != nullptr ? focused_ : tree_.object_of(WINDOW_NODE);
+        AtkObject* speaker = focused_;
+        if (speaker == nullptr) {
+            speaker =
+                tree_.object_of(tree_.view().trace_active() ? TRACE_WINDOW_NODE : WINDOW_NODE);
+        }
         if (!listeners_.announcements_heard()) {
             tree_.speak_through(speaker, text);
         } else if (g_signal_lookup("notification", ATK_TYPE_OBJECT) != 0) {

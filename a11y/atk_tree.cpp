@@ -59,7 +59,7 @@ AtkAttributeSet* node_attributes(AtkObject* object) {
 gint node_child_count(AtkObject* object) {
     switch (node_of(object)) {
     case AtkTree::APPLICATION:
-        return 1;
+        return view_of(object).trace_shown() ? 2 : 1;
     case WINDOW_NODE:
         return CHILD_COUNT;
     default:
@@ -72,6 +72,8 @@ AtkObject* node_ref_child(AtkObject* object, gint index) {
     const int node = node_of(object);
     if (node == AtkTree::APPLICATION && index == 0) {
         child = tree_of(object).object_of(WINDOW_NODE);
+    } else if (node == AtkTree::APPLICATION && index == 1 && view_of(object).trace_shown()) {
+        child = tree_of(object).object_of(TRACE_WINDOW_NODE);
     } else if (node == WINDOW_NODE && index >= 0 && index < CHILD_COUNT) {
         child = tree_of(object).object_of(index);
     }
@@ -80,10 +82,16 @@ AtkObject* node_ref_child(AtkObject* object, gint index) {
 
 gint node_index_in_parent(AtkObject* object) {
     const int node = node_of(object);
-    if (node == AtkTree::APPLICATION) {
+    switch (node) {
+    case AtkTree::APPLICATION:
         return -1;
+    case WINDOW_NODE:
+        return 0;
+    case TRACE_WINDOW_NODE:
+        return 1;
+    default:
+        return node;
     }
-    return node == WINDOW_NODE ? 0 : node;
 }
 
 AtkStateSet* node_ref_state_set(AtkObject* object) {
@@ -128,11 +136,13 @@ void node_class_init(gpointer klass, gpointer /*data*/) {
 
 // --- Where things are: AtkComponent --------------------------------------
 
-// The window's client area on the screen, in device pixels: where the
-// window system tells it (X11, Windows); Wayland tells no client.
-void window_origin(const AccessibleWindow& view, int& x, int& y) {
-    Fl_Window* window = view.window();
-    const AccessibleBounds whole = view.bounds(WINDOW_NODE);
+// A window's client area on the screen, in device pixels: where the
+// window system tells it (X11, Windows); Wayland tells no client. The
+// detector's window's for itself, the main window's for every other node.
+void window_origin(const AccessibleWindow& view, int node, int& x, int& y) {
+    const int shown_in = node == TRACE_WINDOW_NODE ? TRACE_WINDOW_NODE : WINDOW_NODE;
+    Fl_Window* window = shown_in == TRACE_WINDOW_NODE ? view.trace_window() : view.window();
+    const AccessibleBounds whole = view.bounds(shown_in);
     // The toolkit's position is in its own units, scaled as the window is.
     const double scale = window->w() > 0 ? double(whole.w) / window->w() : 1.0;
     x = static_cast<int>(window->x() * scale);
@@ -146,14 +156,14 @@ void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* widt
     const AccessibleBounds b = view.bounds(node);
     int left = b.x;
     int top = b.y;
-    if (node == WINDOW_NODE) {
+    if (node == WINDOW_NODE || node == TRACE_WINDOW_NODE) {
         left = 0;
         top = 0;
     }
     if (coordinates == ATK_XY_SCREEN) {
         int origin_x = 0;
         int origin_y = 0;
-        window_origin(view, origin_x, origin_y);
+        window_origin(view, node, origin_x, origin_y);
         left += origin_x;
         top += origin_y;
     }
@@ -172,7 +182,7 @@ AtkObject* component_ref_accessible_at_point(AtkComponent* component, gint x, gi
     if (coordinates == ATK_XY_SCREEN) {
         int origin_x = 0;
         int origin_y = 0;
-        window_origin(view, origin_x, origin_y);
+        window_origin(view, WINDOW_NODE, origin_x, origin_y);
         x -= origin_x;
         y -= origin_y;
     }
@@ -367,6 +377,7 @@ AtkTree::AtkTree(const AccessibleWindow& view) : view_(view) {
     const NodeTypes& types = node_types();
     application_ = make_node(types.application, this, APPLICATION, ATK_ROLE_APPLICATION, nullptr);
     frame_ = make_node(types.frame, this, WINDOW_NODE, ATK_ROLE_FRAME, application_);
+    trace_frame_ = make_node(types.frame, this, TRACE_WINDOW_NODE, ATK_ROLE_FRAME, application_);
     for (int node = 0; node < CHILD_COUNT; ++node) {
         auto& child = children_[static_cast<std::size_t>(node)];
         switch (AccessibleWindow::role(node)) {
@@ -392,16 +403,25 @@ AtkObject* AtkTree::object_of(int node) const {
     if (node == WINDOW_NODE) {
         return frame_;
     }
+    if (node == TRACE_WINDOW_NODE) {
+        return trace_frame_;
+    }
     return children_[static_cast<std::size_t>(node)];
 }
 
 void AtkTree::speak_through(AtkObject* object, const std::string& text) {
-    speaking_node_ = node_of(object);
+    const int node = node_of(object);
+    speaking_node_ = node;
     speaking_text_ = text;
     g_object_notify(G_OBJECT(object), "accessible-description");
     speaking_node_ = APPLICATION;
     speaking_text_.clear();
-    g_object_notify(G_OBJECT(object), "accessible-description");
+    // Told back where it is empty, so that the same text next time is a
+    // change again; a description of its own (the detector's window's)
+    // would be spoken after each announcement, so it is left to be read.
+    if (node == APPLICATION || view_.description(node).empty()) {
+        g_object_notify(G_OBJECT(object), "accessible-description");
+    }
 }
 
 const char* AtkTree::description(int node) {

@@ -27,12 +27,14 @@ class AtkTree {
     [[nodiscard]] const AccessibleWindow& view() const { return view_; }
     // The application, which ATK takes for the root of the tree.
     [[nodiscard]] AtkObject* application() const { return application_; }
-    // The window (WINDOW_NODE) or one of its children.
+    // A window (WINDOW_NODE, TRACE_WINDOW_NODE) or one of the main
+    // window's children.
     [[nodiscard]] AtkObject* object_of(int node) const;
     // The view's node that an object of this tree stands for; WINDOW_NODE
     // for the window, APPLICATION for the application.
     [[nodiscard]] static int node_of(gpointer object);
     static constexpr int APPLICATION = WINDOW_NODE - 1;
+    static_assert(APPLICATION != TRACE_WINDOW_NODE, "each node its own number");
 
     // Says `text` through the description of `object`, which readers speak
     // as it changes: set for just that change and taken back at once.
@@ -47,6 +49,7 @@ class AtkTree {
     const AccessibleWindow& view_;
     AtkObject* application_ = nullptr;
     AtkObject* frame_ = nullptr;
+    AtkObject* trace_frame_ = nullptr;
     std::array<AtkObject*, CHILD_COUNT> children_{};
     // A description spoken through a node, while it is told.
     int speaking_node_ = APPLICATION;

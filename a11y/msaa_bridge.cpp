@@ -77,7 +77,9 @@ class MsaaBridge final : public AccessibilityBridge {
         }
     }
     // Windows itself tells when its windows are activated.
-    void activation_changed(bool /*active*/) override {}
+    // The detector's window is read through Windows' own proxy of a
+    // window: its title.
+    void activation_changed(int /*window*/, bool /*active*/) override {}
 
     // The window's procedure, in the toolkit's place, from now on.
     void subclass() {

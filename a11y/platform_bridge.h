@@ -15,7 +15,12 @@ class AccessibilityBridge {
     virtual void state_changed(int node) = 0;
     // A node's description is not what it was when last told.
     virtual void description_changed(int node) = 0;
-    virtual void activation_changed(bool active) = 0;
+    // A window (WINDOW_NODE, TRACE_WINDOW_NODE) has the keyboard, or has
+    // lost it.
+    virtual void activation_changed(int window, bool active) = 0;
+    // The detector's window was shown, or hidden; the main window is shown
+    // throughout.
+    virtual void window_shown(int /*window*/, bool /*shown*/) {}
     // Says `text` at once, through the platform's own way of announcing,
     // whatever has the focus.
     virtual void announce(const std::string& text) = 0;

@@ -84,8 +84,14 @@ int main(int argc, char** argv) {
     window->show();
     // Draw the first pattern before the first event is handled.
     update_fringes();
-    start_accessibility({window, slider_widgets, motor_button, fringe_view, motor_switched_on,
-                         current_settings, slider_value_hidden});
+    start_accessibility({window,
+                         slider_widgets,
+                         motor_button,
+                         fringe_view,
+                         motor_switched_on,
+                         current_settings,
+                         slider_value_hidden,
+                         {trace.window(), window_trace_description}});
     // Nothing of the sound service is loaded before the first S.
     Listening listening(std::make_unique<SoundOutput>(), current_settings);
     window_listening = &listening;

@@ -120,6 +120,10 @@ void TraceWindow::clear() {
     announce(CONTROLS.detector.cleared);
 }
 
+std::string window_trace_description() {
+    return window_trace != nullptr ? trace_description(window_trace->trace()) : std::string();
+}
+
 int trace_keys(int event) {
     if (window_trace == nullptr || event != FL_SHORTCUT) {
         return 0;

@@ -8,6 +8,8 @@
 #include "centre_detector.h"
 #include "fringe_model.h"
 
+#include <string>
+
 class Fl_Double_Window;
 class Fl_Window;
 class Fl_Trace_Plot;
@@ -47,6 +49,9 @@ class TraceWindow {
 // The program's detector and its window, or null: set by main, reached by
 // each new image and by the keys.
 extern TraceWindow* window_trace;
+
+// What the program's detector window holds, in words, and its keys.
+std::string window_trace_description();
 
 // The toolkit's event handler for G, plain or with Shift, and Ctrl+C.
 int trace_keys(int event);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "atspi_reader.h"
+#include "centre_detector.h"
+#include "detector_plot.h"
 #include "expected_tree.h"
 #include "fringe_description.h"
 #include "orca_reader.h"
@@ -381,6 +383,39 @@ TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
 
 // A mystery wavelength: a screen reader hears that source A's value is
 // hidden, and no number of it anywhere; A takes no value; the rest as always.
+// The detector's window, opened by G: a second window of the application,
+// while it is shown, named by its title and described by what it holds
+// and its keys; told active when it has the keyboard.
+TEST_F(Accessibility, TheDetectorsWindowIsASecondWindowWithItsNameAndKeys) {
+    EventRecorder windows({"window:activate", "window:deactivate"});
+    client->key("g");
+    const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    ASSERT_NE(trace, 0u);
+    client->focus(trace);
+    ASSERT_TRUE(pumped_until([&] { return application_.children().size() == 2; }))
+        << "the detector's window is not on the bus";
+    const Accessible second = application_.children()[1];
+    EXPECT_EQ(second.role(), "frame");
+    EXPECT_EQ(second.name(), CONTROLS.detector.title);
+    EXPECT_TRUE(second.children().empty());
+    DetectorTrace recorded(CONTROLS.wavelength_a.minimum);
+    recorded.follow({A0, B0, 0});
+    EXPECT_EQ(second.description(), trace_description(recorded));
+    EXPECT_TRUE(pumped_until([&] { return second.has_state(ATSPI_STATE_ACTIVE); }));
+    EXPECT_FALSE(frame.has_state(ATSPI_STATE_ACTIVE));
+    EXPECT_TRUE(has_event(windows, "window:activate", CONTROLS.detector.title, 0));
+    EXPECT_TRUE(has_event(windows, "window:deactivate", CONTROLS.title, 0));
+    const AtspiRect place = second.extents();
+    EXPECT_EQ(std::vector({place.width, place.height}),
+              std::vector({TRACE_LAYOUT.width, TRACE_LAYOUT.height}));
+
+    // Escape closes it, and it leaves the bus.
+    client->key("Escape");
+    EXPECT_TRUE(pumped_until([&] { return application_.children().size() == 1; }))
+        << "the closed window stays on the bus";
+    EXPECT_TRUE(program->running());
+}
+
 class HiddenWavelength : public Accessibility {
   protected:
     std::vector<std::string> command() const override {
@@ -601,6 +636,39 @@ TEST_F(WithOrca, TypedValuesThePageKeysAndTheMotorKeyAreHeard) {
         std::find(all.end() - std::min<std::ptrdiff_t>(4, all.size()), all.end(), final_reading),
         all.end())
         << "the final reading, " << final_reading << ", is not said last";
+}
+
+// A blind student with the detector: G, the window's name as it comes,
+// and what Ctrl+C and L did.
+TEST_F(WithOrca, TheDetectorsWindowAndWhatItsKeysDidAreHeard) {
+    const auto times_said = [&](const std::string& utterance) {
+        const std::vector<std::string> all = said();
+        return std::count(all.begin(), all.end(), utterance);
+    };
+    client->key("g");
+    const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    ASSERT_NE(trace, 0u);
+    client->focus(trace);
+    EXPECT_TRUE(says(CONTROLS.detector.title));
+    const std::string copied = "Dados copiados: 1 amostra.";
+    client->key("c", {"Control_L"});
+    EXPECT_TRUE(says(copied));
+    client->key("c", {"Control_L"});
+    EXPECT_TRUE(says(copied));
+    client->key("l");
+    EXPECT_TRUE(says(CONTROLS.detector.cleared));
+    // The main window's keys work here too.
+    client->key("d");
+    EXPECT_TRUE(says(described(A0, B0, 0)));
+    pumped_until([] { return false; }, 1s);
+    EXPECT_EQ(times_said(copied), 2);
+    // The keys are told with the window, once, by Orca before 48, as the
+    // main window's are.
+    DetectorTrace recorded(CONTROLS.wavelength_a.minimum);
+    recorded.follow({A0, B0, 0});
+    if (drivers::OrcaReader::major_version() < 48) {
+        EXPECT_EQ(times_said(trace_description(recorded)), 1);
+    }
 }
 
 // A blind student following the classroom guide's steps for a student who

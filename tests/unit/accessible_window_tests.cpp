@@ -36,7 +36,8 @@ AccessibleWindow accessible_window() {
                              fringe_view,
                              motor_switched_on,
                              current_settings,
-                             slider_value_hidden});
+                             slider_value_hidden,
+                             {nullptr, nullptr}});
 }
 
 TEST_F(MainWindow, AssistiveTechnologyReadsTheControlsAsTheyAreShown) {
