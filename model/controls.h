@@ -123,8 +123,11 @@ struct DetectorTable {
     const char* copy;
     const char* download;
     const char* clear;
-    const char* copied; // then the number of samples
+    const char* copied;     // then the number of samples
+    const char* downloaded; // then the number of samples and the file
     const char* cleared;
+    // The page's, where G closes the panel that nothing else then tells.
+    const char* closed;
     const char* file_name;
 };
 
@@ -208,7 +211,9 @@ inline constexpr ControlTable CONTROLS{
         "Baixar dados",
         "Limpar",
         "Dados copiados",
+        "Dados baixados",
         "Gráfico limpo.",
+        "Gráfico fechado.",
         "brilho-no-centro.csv",
     },
 };

@@ -6,6 +6,7 @@
 
 #include "controls.h"
 #include "fringe_model.h"
+#include "window_layout.h"
 
 #include <cstdio>
 #include <string>
@@ -81,6 +82,21 @@ inline std::string controls_json(const ControlTable& table) {
             ",\"no_wasm\":" + json_text(page.no_wasm) +
             ",\"wasm_blocked\":" + json_text(page.wasm_blocked) +
             ",\"step_down\":" + json_text(page.step_down) +
-            ",\"step_up\":" + json_text(page.step_up) + "}}";
+            ",\"step_up\":" + json_text(page.step_up) + "}";
+    const DetectorTable& detector = table.detector;
+    const LayoutBox& plot = TRACE_LAYOUT.plot;
+    json +=
+        ",\"detector\":{\"title\":" + json_text(detector.title) +
+        ",\"open\":" + command_json(detector.open) + ",\"copy\":" + json_text(detector.copy) +
+        ",\"download\":" + json_text(detector.download) +
+        ",\"clear\":" + json_text(detector.clear) + ",\"cleared\":" + json_text(detector.cleared) +
+        ",\"closed\":" + json_text(detector.closed) +
+        ",\"file_name\":" + json_text(detector.file_name) +
+        ",\"reading_axis\":" + json_text(table.micrometer.label) +
+        ",\"layout\":{\"width\":" + std::to_string(TRACE_LAYOUT.width) +
+        ",\"height\":" + std::to_string(TRACE_LAYOUT.height) + ",\"plot\":[" +
+        std::to_string(plot.x) + "," + std::to_string(plot.y) + "," + std::to_string(plot.w) + "," +
+        std::to_string(plot.h) + "],\"label_size\":" + std::to_string(TRACE_LAYOUT.label_size) +
+        ",\"tick_length\":" + std::to_string(TRACE_LAYOUT.tick_length) + "}}}";
     return json;
 }

@@ -52,7 +52,7 @@ std::string samples(std::size_t count) {
 
 } // namespace
 
-std::string trace_description(const DetectorTrace& trace) {
+std::string trace_summary(const DetectorTrace& trace) {
     std::string text;
     if (trace.empty()) {
         text = "Nenhuma leitura.";
@@ -63,13 +63,22 @@ std::string trace_description(const DetectorTrace& trace) {
         text = "Leituras de " + decimal_comma(trace.lowest_reading(), 1) + " a " +
                decimal_comma(trace.highest_reading(), 1) + " µm, " + samples(trace.size()) + ".";
     }
+    return text;
+}
+
+std::string trace_description(const DetectorTrace& trace) {
     const char clear = static_cast<char>(CONTROLS.detector.clear_key - 'a' + 'A');
-    return text + " Ctrl+C copia os dados; tecla " + std::string(1, clear) +
+    return trace_summary(trace) + " Ctrl+C copia os dados; tecla " + std::string(1, clear) +
            " limpa o gráfico; Esc fecha o gráfico.";
 }
 
 std::string trace_copied(const DetectorTrace& trace) {
     return std::string(CONTROLS.detector.copied) + ": " + samples(trace.size()) + ".";
+}
+
+std::string trace_downloaded(const DetectorTrace& trace) {
+    return std::string(CONTROLS.detector.downloaded) + ": " + samples(trace.size()) + ", em " +
+           CONTROLS.detector.file_name + ".";
 }
 
 TraceColumns::TraceColumns(int columns)

@@ -32,8 +32,14 @@ std::string tick_label(double value, double tick);
 // 60,7 µm, 475 amostras. Ctrl+C copia os dados; tecla L limpa o gráfico;
 // Esc fecha o gráfico."
 std::string trace_description(const DetectorTrace& trace);
+// Its first part alone, for the page, whose buttons say what they do:
+// "Leituras de 0,0 a 60,7 µm, 475 amostras."
+std::string trace_summary(const DetectorTrace& trace);
 // What Ctrl+C has copied: "Dados copiados: 475 amostras."
 std::string trace_copied(const DetectorTrace& trace);
+// What the page's download saved: "Dados baixados: 475 amostras, em
+// brilho-no-centro.csv."
+std::string trace_downloaded(const DetectorTrace& trace);
 
 struct PlotBand {
     float low;

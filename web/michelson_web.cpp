@@ -4,13 +4,16 @@
 // and the valuator's step arithmetic). Only glue: the physics, the colours
 // and the controls' values stay in model/.
 
+#include "centre_detector.h"
 #include "controls.h"
 #include "controls_json.h"
+#include "detector_plot.h"
 #include "fringe_description.h"
 #include "fringe_model.h"
 #include "fringe_sound.h"
 #include "mystery.h"
 #include "typed_number.h"
+#include "window_layout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +54,21 @@ char text_in[32];
 // The tones: their number, then each one's frequency and loudness.
 double tones[1 + 3 * 2];
 
+// The detector at the centre, from the page's first image, and its trace
+// as the graph's columns; both made at the first use.
+DetectorTrace& trace() {
+    static DetectorTrace instance(
+        std::fmin(CONTROLS.wavelength_a.minimum, CONTROLS.wavelength_b.minimum));
+    return instance;
+}
+TraceColumns& trace_columns() {
+    static TraceColumns instance(TRACE_LAYOUT.plot.w);
+    return instance;
+}
+// Each column's band, lowest then highest; the axis: from, to, tick.
+float bands[2 * TRACE_LAYOUT.plot.w];
+double axis[3];
+
 } // namespace
 
 extern "C" {
@@ -72,6 +90,60 @@ unsigned char* michelson_render(double wavelength_a_nm, double wavelength_b_nm,
         image[i] = 255;
     }
     return image;
+}
+
+// The detector's view of each image's settings.
+void michelson_trace_follow(double wavelength_a_nm, double wavelength_b_nm,
+                            double micrometer_reading) {
+    trace().follow({wavelength_a_nm, wavelength_b_nm, micrometer_reading});
+}
+
+void michelson_trace_clear() { trace().clear(); }
+
+// Brings the graph's columns up to the trace: 1 where they changed. Then
+// michelson_trace_bands holds each column's band, its lowest then its
+// highest brightness (the lowest above the highest where the column is
+// empty), and michelson_trace_axis the reading axis: from, to, tick.
+int michelson_trace_update() {
+    TraceColumns& columns = trace_columns();
+    const bool changed = columns.update(trace());
+    for (std::size_t c = 0; c < columns.bands().size(); ++c) {
+        bands[2 * c] = columns.bands()[c].low;
+        bands[2 * c + 1] = columns.bands()[c].high;
+    }
+    axis[0] = columns.axis().minimum;
+    axis[1] = columns.axis().maximum;
+    axis[2] = columns.axis().tick;
+    return changed ? 1 : 0;
+}
+const float* michelson_trace_bands() { return bands; }
+const double* michelson_trace_axis() { return axis; }
+// Where a reading lies across the graph, in columns from its left edge.
+double michelson_trace_position(double reading_um) { return trace_columns().position(reading_um); }
+const char* michelson_tick_label(double value, double tick) {
+    text = tick_label(value, tick);
+    return text.c_str();
+}
+
+// The data as a spreadsheet in Portuguese (Brazil) reads it: with tabs,
+// to paste (separator 9), or with semicolons, as a CSV file (59).
+const char* michelson_trace_text(int separator) {
+    text =
+        separator == ';' ? detector_text(trace(), ';', "\r\n") : detector_text(trace(), '\t', "\n");
+    return text.c_str();
+}
+// What the graph holds, in words; and what copying it did.
+const char* michelson_trace_summary() {
+    text = trace_summary(trace());
+    return text.c_str();
+}
+const char* michelson_trace_copied() {
+    text = trace_copied(trace());
+    return text.c_str();
+}
+const char* michelson_trace_downloaded() {
+    text = trace_downloaded(trace());
+    return text.c_str();
 }
 
 // The value box's text: "%.1f", which rounds the exact binary value and

@@ -9,8 +9,9 @@
 // The page's parts are modules, which the page's assembly joins into one
 // script, each after what it imports: the state and the readings, the
 // address, the keys and held buttons, the motor's clock, the pixel ratio,
-// and the image's description and sound.
+// the image's description and sound, and the detector at the centre.
 import { applyAddress, setUpAddress } from './page_address.js';
+import { setUpDetector } from './page_detector.js';
 import { setUpSliderKeys } from './page_keys.js';
 import { setUpListening } from './page_listening.js';
 import { page, setUpModel } from './page_model.js';
@@ -35,6 +36,7 @@ function start(model) {
   setUpSliderKeys();
   setUpMotor();
   setUpListening();
+  setUpDetector();
   for (const element of document.querySelectorAll('input, button')) {
     element.disabled = false;
   }

@@ -203,6 +203,9 @@ TEST(DetectorPlot, TellsReadersItsReadingsAndKeys) {
               "Leituras de 0,0 a 60,7 µm, " + std::to_string(trace.size()) + " amostras." + keys);
     EXPECT_EQ(trace_copied(trace),
               "Dados copiados: " + std::to_string(trace.size()) + " amostras.");
+    EXPECT_EQ(trace_summary(trace) + keys, trace_description(trace));
+    EXPECT_EQ(trace_downloaded(trace), "Dados baixados: " + std::to_string(trace.size()) +
+                                           " amostras, em brilho-no-centro.csv.");
 }
 
 // Fringes counted along the columns: a dark column after a bright one.

@@ -348,13 +348,15 @@ TEST(TableOfControls, HoldsWhatTheProgramPublishes) {
     EXPECT_STREQ(CONTROLS.page.step_down, "Diminuir");
     EXPECT_STREQ(CONTROLS.page.step_up, "Aumentar");
     const DetectorTable& detector = CONTROLS.detector;
-    EXPECT_EQ(std::vector<std::string>({detector.title, detector.open.name, detector.open.does,
-                                        detector.copy, detector.download, detector.clear,
-                                        detector.copied, detector.cleared, detector.file_name}),
-              std::vector<std::string>({"Brilho no centro", "Brilho no centro",
-                                        "abre e fecha o gráfico do brilho no centro",
-                                        "Copiar dados", "Baixar dados", "Limpar", "Dados copiados",
-                                        "Gráfico limpo.", "brilho-no-centro.csv"}));
+    EXPECT_EQ(
+        std::vector<std::string>({detector.title, detector.open.name, detector.open.does,
+                                  detector.copy, detector.download, detector.clear, detector.copied,
+                                  detector.downloaded, detector.cleared, detector.closed,
+                                  detector.file_name}),
+        std::vector<std::string>({"Brilho no centro", "Brilho no centro",
+                                  "abre e fecha o gráfico do brilho no centro", "Copiar dados",
+                                  "Baixar dados", "Limpar", "Dados copiados", "Dados baixados",
+                                  "Gráfico limpo.", "Gráfico fechado.", "brilho-no-centro.csv"}));
     EXPECT_EQ(std::string({detector.open.key, detector.clear_key}), "gl");
     EXPECT_EQ(std::string(CONTROLS.page.no_script).rfind("Esta simulação precisa de JavaScript", 0),
               0U);
