@@ -11,8 +11,11 @@
 // BUS "bus", the program runs with an accessibility bus, as on a desktop
 // where no screen reader runs; with "reader", a screen reader's listener
 // hears its focus, value and state events meanwhile; "none" (the default)
-// runs it with no bus at all.
-//   window_step_cost PROGRAM [STEPS [DPI [BUS]]]
+// runs it with no bus at all. With SLIDER "micrometer", the keys step the
+// micrometer up from 0 instead, as the motor's ticks do; with DETECTOR
+// "open", G opens the detector's window first, which then draws each step
+// as well ("closed", the default, leaves it shut).
+//   window_step_cost PROGRAM [STEPS [DPI [BUS [SLIDER [DETECTOR]]]]]
 
 #if MICHELSON_ACCESSIBILITY_BUS
 #include "atspi_reader.h"
@@ -40,12 +43,14 @@ constexpr int START_TENTHS = 5890;
 constexpr int LOWEST_TENTHS = 3800;
 constexpr int HIGHEST_TENTHS = 7800;
 
-// The display for wavelength A, with B and the reading as at start-up.
-drivers::Image display_for(double nm_a) {
+// The display after the keys have brought the stepped slider to `tenths`
+// (wavelength A, or the micrometer), the others as at start-up.
+drivers::Image display_for(bool micrometer, int tenths) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(drivers::DISPLAY_SIZE) *
                                       drivers::DISPLAY_SIZE * BYTES_PER_PIXEL);
-    FringeRenderer(drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE)
-        .render({nm_a, 589.6, 0}, pixels.data());
+    const FringeSettings settings = micrometer ? FringeSettings{589.0, 589.6, tenths / 10.0}
+                                               : FringeSettings{tenths / 10.0, 589.6, 0};
+    FringeRenderer(drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE).render(settings, pixels.data());
     return drivers::image_from_rgbx(pixels.data(), drivers::DISPLAY_SIZE, drivers::DISPLAY_SIZE);
 }
 
@@ -59,6 +64,18 @@ int main(int argc, char** argv) {
     const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
     const int dpi = argc > 3 ? std::atoi(argv[3]) : 96;
     const std::string bus = argc > 4 ? argv[4] : "none";
+    const std::string slider = argc > 5 ? argv[5] : "a";
+    const std::string detector = argc > 6 ? argv[6] : "closed";
+    if ((slider != "a" && slider != "micrometer") || (detector != "closed" && detector != "open")) {
+        std::fprintf(stderr, "SLIDER is a or micrometer, DETECTOR closed or open\n");
+        return 2;
+    }
+    const bool micrometer = slider == "micrometer";
+    // The micrometer from 0 up, its end far beyond any number of steps
+    // measured; wavelength A from its start, up and down its range.
+    const int start_tenths = micrometer ? 0 : START_TENTHS;
+    const int lowest_tenths = micrometer ? 0 : LOWEST_TENTHS;
+    const int highest_tenths = micrometer ? 70000 : HIGHEST_TENTHS;
     if (steps < 1 || dpi < 1) {
         std::fprintf(stderr, "STEPS and DPI must be positive numbers\n");
         return 2;
@@ -112,7 +129,7 @@ int main(int argc, char** argv) {
             return sampled;
         };
         const auto shows = [&](int tenths) {
-            const drivers::Image expected = display_for(tenths / 10.0);
+            const drivers::Image expected = display_for(micrometer, tenths);
             return drivers::wait_until([&] { return display() == expected; },
                                        std::chrono::seconds(120));
         };
@@ -122,18 +139,31 @@ int main(int argc, char** argv) {
             client.size(window, width, height);
             factor = width >= 2 * drivers::WINDOW_W ? 2 : 1;
         }
-        if (window == 0 || !shows(START_TENTHS)) {
+        if (window == 0 || !shows(start_tenths)) {
             std::fprintf(stderr, "the program's window did not show its first image\n");
             return 1;
         }
         const double startup =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         client.focus(window);
+        if (micrometer) {
+            client.key("Tab");
+            client.key("Tab");
+        }
+        if (detector == "open") {
+            client.key("g");
+            if (client.wait_for_window_named("Brilho no centro") == 0) {
+                std::fprintf(stderr, "G opened no window for the detector\n");
+                return 1;
+            }
+            // The keys go on to the main window, as a student's would.
+            client.focus(window);
+        }
         const double before = program.cpu_seconds();
-        int tenths = START_TENTHS;
+        int tenths = start_tenths;
         int direction = 1;
         for (int i = 0; i < steps; ++i) {
-            if (tenths + direction > HIGHEST_TENTHS || tenths + direction < LOWEST_TENTHS) {
+            if (tenths + direction > highest_tenths || tenths + direction < lowest_tenths) {
                 direction = -direction;
             }
             tenths += direction;
@@ -147,17 +177,19 @@ int main(int argc, char** argv) {
         const double used = program.cpu_seconds() - before;
         // For people on standard error; for the scripts, one JSON object.
         std::fprintf(stderr,
-                     "window %d x %d, %s, start-up %.0f ms, %d steps: %.2f s CPU, %.2f ms per "
-                     "step\n",
+                     "window %d x %d, %s, %s steps, detector %s, start-up %.0f ms, %d steps: "
+                     "%.2f s CPU, %.3f ms per step\n",
                      width, height,
                      bus == "none"  ? "no accessibility bus"
                      : bus == "bus" ? "an accessibility bus"
                                     : "a screen reader listening",
-                     1000 * startup, steps, used, 1000 * used / steps);
-        std::printf("{\"window\": \"%dx%d\", \"dpi\": %d, \"bus\": \"%s\", \"startup_ms\": %.1f, "
-                    "\"steps\": %d, \"cpu_seconds\": %.4f, \"cpu_ms_per_step\": %.4f}\n",
-                    width, height, dpi, bus.c_str(), 1000 * startup, steps, used,
-                    1000 * used / steps);
+                     slider.c_str(), detector.c_str(), 1000 * startup, steps, used,
+                     1000 * used / steps);
+        std::printf("{\"window\": \"%dx%d\", \"dpi\": %d, \"bus\": \"%s\", \"slider\": \"%s\", "
+                    "\"detector\": \"%s\", \"startup_ms\": %.1f, \"steps\": %d, "
+                    "\"cpu_seconds\": %.4f, \"cpu_ms_per_step\": %.4f}\n",
+                    width, height, dpi, bus.c_str(), slider.c_str(), detector.c_str(),
+                    1000 * startup, steps, used, 1000 * used / steps);
         client.close_window(window);
         program.wait_exit();
         return 0;

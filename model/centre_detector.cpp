@@ -59,6 +59,11 @@ void DetectorTrace::add(const FringeSettings& settings) {
     if (samples_.size() >= capacity_) {
         make_room();
     }
+    // Grown as a vector grows, but never past the capacity: the bound is
+    // what the trace holds, however long the program runs.
+    if (samples_.size() == samples_.capacity()) {
+        samples_.reserve(std::min(capacity_, std::max<std::size_t>(1024, 2 * samples_.size())));
+    }
     const double reading = settings.micrometer_reading;
     if (samples_.empty()) {
         lowest_ = highest_ = reading;

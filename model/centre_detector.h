@@ -54,6 +54,8 @@ class DetectorTrace {
     [[nodiscard]] bool empty() const { return samples_.empty(); }
     [[nodiscard]] const DetectorSample& operator[](std::size_t i) const { return samples_[i]; }
     [[nodiscard]] std::size_t capacity() const { return capacity_; }
+    // The memory that the samples take now, at most the capacity's.
+    [[nodiscard]] std::size_t bytes() const { return samples_.capacity() * sizeof(DetectorSample); }
     [[nodiscard]] double sample_step_um() const { return step_um_; }
     // The number of samples ever dropped, by clearing or for room: the
     // index, counted from the start, of the first one held. Where this

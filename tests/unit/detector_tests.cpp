@@ -111,6 +111,7 @@ TEST(Detector, StaysWithinItsBoundAndKeepsTheLatestReadings) {
         ASSERT_LE(trace.size(), 1000u);
     }
     EXPECT_EQ(trace[trace.size() - 1].reading_um, 2800);
+    EXPECT_LE(trace.bytes(), 1000 * sizeof(DetectorSample));
     EXPECT_GT(trace.dropped(), 0u);
     EXPECT_GT(trace.lowest_reading(), 0);
     EXPECT_EQ(trace.lowest_reading(), trace[0].reading_um);
