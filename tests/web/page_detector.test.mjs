@@ -129,6 +129,38 @@ pageTests('the detector', (session) => {
     await session.closeQuietly();
   });
 
+  it('fits a phone and works by touch: the graph narrows, its buttons take a finger',
+     { skip: engineName !== 'chromium' && 'touch input is emulated in Chromium only' },
+     async () => {
+    const page = await session.open(undefined, { width: 360, height: 740, deviceScaleFactor: 2,
+                                                 isMobile: true });
+    const centre = async (id) => {
+      await page.evaluate((which) => document.getElementById(which)
+        .scrollIntoView({ block: 'center' }), id);
+      const r = await page.evaluate(rectOf, id);
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    };
+    await page.touch.tap(...await centre('detector'));
+    await waitFor(page, panelOpen, undefined, 'the panel open by a tap');
+    const fit = await page.evaluate(() => ({
+      scrollWidth: document.scrollingElement.scrollWidth,
+      graph: document.getElementById('trace').getBoundingClientRect().width,
+      buttons: ['trace-copy', 'trace-download', 'trace-clear'].map((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return [id, Math.round(r.width), Math.round(r.height)];
+      }),
+    }));
+    assert.ok(fit.scrollWidth <= 360, `the page scrolls sideways: ${fit.scrollWidth}`);
+    assert.ok(fit.graph <= 360 && fit.graph > 300, `the graph is ${fit.graph} px wide`);
+    for (const [id, width, height] of fit.buttons) {
+      assert.ok(width >= 32 && height >= 32, `${id} is ${width} x ${height}`);
+    }
+    await page.touch.tap(...await centre('trace-clear'));
+    await waitFor(page, (cleared) => document.getElementById('announcer').textContent.trim() ===
+                  cleared, detector.cleared, 'the trace cleared by a tap');
+    await session.closeQuietly();
+  });
+
   it('copies the data for a spreadsheet, and tells how much', async () => {
     const page = await session.open();
     await page.evaluate(() => {
@@ -143,6 +175,8 @@ pageTests('the detector', (session) => {
     await waitFor(page, panelOpen, undefined, 'the panel open');
     await click(page, 'trace-copy');
     await waitFor(page, () => window.copied !== null, undefined, 'the data copied');
+    await waitFor(page, () => document.getElementById('announcer').textContent.startsWith('Dados'),
+                  undefined, 'the copy told');
     const copied = await page.evaluate(() => window.copied);
     assert.equal(copied, `${CONTROLS.sliders[2].label}\t${detector.title}\n0,000\t` +
                  `${brightness(0).toFixed(4).replace('.', ',')}\n`);

@@ -38,8 +38,9 @@ pageTests('screen readers', (session) => {
                 'no read-out of its own beside its slider');
       const { listening } = CONTROLS;
       assert.deepEqual(nodes.filter((n) => n.role === 'button').map((n) => n.name),
-                       [CONTROLS.motor.label, listening.describe.name, listening.sound.name],
-                       'the image\'s buttons, after the controls');
+                       [CONTROLS.motor.label, listening.describe.name, listening.sound.name,
+                        CONTROLS.detector.open.name],
+                       'the image\'s buttons and the detector\'s, after the controls');
       await clickMotor(page);
       const after = flatten(await page.accessibility());
       assert.equal(after.find((n) => n.name === CONTROLS.motor.label)?.pressed, true,

@@ -21,7 +21,9 @@ pageTests('touch screens', (session) => {
       canvas: (({ width, height }) => [width, height])(
         document.getElementById('fringes').getBoundingClientRect()),
       coarse: window.matchMedia('(pointer: coarse)').matches,
-      targets: [...document.querySelectorAll('input, button')].map((e) => {
+      // What is shown: the detector's panel is closed.
+      targets: [...document.querySelectorAll('input, button')].filter(
+        (e) => e.getClientRects().length > 0).map((e) => {
         const r = e.getBoundingClientRect();
         return [e.id, Math.round(r.width), Math.round(r.height)];
       }),
@@ -36,7 +38,7 @@ pageTests('touch screens', (session) => {
       }
       // The image's buttons as large as the step buttons.
       const height = (id) => fit.targets.find(([target]) => target === id)[2];
-      for (const id of ['describe', 'sound']) {
+      for (const id of ['describe', 'sound', 'detector']) {
         assert.ok(height(id) >= height(`${CONTROLS.sliders[0].id}-up`), `${id}'s height`);
       }
     }
