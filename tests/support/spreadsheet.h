@@ -20,10 +20,11 @@ struct SpreadsheetCell {
 };
 using SpreadsheetRows = std::vector<std::vector<SpreadsheetCell>>;
 
-// The cells of `data`, fields split by `separator`, as Calc in Portuguese
-// (Brazil) takes them; nullopt where Calc could not be run.
-inline std::optional<SpreadsheetRows> brazilian_spreadsheet(const std::string& data,
-                                                            char separator) {
+// The cells of `data`, fields split by `separator`, as Calc (the program
+// `soffice`) in Portuguese (Brazil) takes them; nullopt where Calc could not
+// be run.
+inline std::optional<SpreadsheetRows>
+brazilian_spreadsheet(const std::string& soffice, const std::string& data, char separator) {
     const std::string folder = drivers::make_temporary_folder("spreadsheet");
     if (folder.empty()) {
         return std::nullopt;
@@ -32,7 +33,7 @@ inline std::optional<SpreadsheetRows> brazilian_spreadsheet(const std::string& d
     // 76 is UTF-8, 1046 Portuguese (Brazil), 1033 English (US); "true"
     // quotes every text cell.
     const auto run = drivers::run_command(
-        {"soffice", "--headless",
+        {soffice, "--headless",
          "--infilter=CSV:" + std::to_string(int{separator}) + ",34,76,1,,1046", "--convert-to",
          "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true", "--outdir", folder + "/out",
          folder + "/dados.csv"},

@@ -10,6 +10,7 @@
 // marked <span data-colour="460.0">azul</span>, are the model's, and so is
 // the colour seen where two meet, <span data-meeting="460.0 640.0">.
 
+#include "centre_detector.h"
 #include "controls.h"
 #include "fringe_description.h"
 #include "fringe_model.h"
@@ -165,6 +166,38 @@ std::vector<double> vanishing_readings(double nm_a, double nm_b) {
     return found;
 }
 
+// The detector's trace of a sweep over the whole scale, read as the guide
+// has the student read it in a spreadsheet: the rows whose brightness lies
+// between 0.48 and 0.52, and in each long block of them (some tens of
+// micrometres; elsewhere the rows pass that band in ones and twos) the
+// reading in its middle.
+struct TraceReading {
+    std::size_t samples;
+    std::vector<double> waists;
+};
+TraceReading trace_of_sweep(double nm_a, double nm_b) {
+    DetectorTrace trace(CONTROLS.wavelength_a.minimum);
+    trace.follow({nm_a, nm_b, CONTROLS.micrometer.minimum});
+    trace.follow({nm_a, nm_b, CONTROLS.micrometer.maximum});
+    TraceReading read{trace.size(), {}};
+    constexpr double LONG_BLOCK_UM = 10;
+    double first = -1;
+    double last = -1;
+    for (std::size_t i = 0; i <= trace.size(); ++i) {
+        const bool in = i < trace.size() && std::abs(trace[i].brightness - 0.5) <= 0.02;
+        if (in) {
+            first = first < 0 ? trace[i].reading_um : first;
+            last = trace[i].reading_um;
+            continue;
+        }
+        if (first >= 0 && last - first > LONG_BLOCK_UM) {
+            read.waists.push_back((first + last) / 2);
+        }
+        first = -1;
+    }
+    return read;
+}
+
 // Colour names, as the guide prints them and as the model names the colours.
 // The spans that an attribute marks: its value and the span's text.
 std::vector<std::pair<std::string, std::string>> marked(const std::string& attribute) {
@@ -236,6 +269,9 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
                                   static_cast<double>(vanish_printed.size() - 1)
                             : 0.0;
 
+    // Activity 2 with the detector.
+    const TraceReading sweep = trace_of_sweep(a0, b0);
+
     // Activity 3: one colour at a time, as the description counts its rings.
     const auto rings = [](double nm) {
         return describe_fringes({nm, nm, 0}, CONTROLS.image_side).system.dark_rings;
@@ -281,6 +317,8 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
              return value("doublet-mean") * value("doublet-mean") /
                     (2 * value("beat-mirror") * 1000);
          }},
+        {"trace-samples", [&] { return static_cast<double>(sweep.samples); }},
+        {"trace-waists", [&] { return static_cast<double>(sweep.waists.size()); }},
         {"colour-a-dark-rings", [&] { return rings(value("colour-a")); }},
         {"colour-b-dark-rings", [&] { return rings(value("colour-b")); }},
         {"plan-total",
@@ -290,6 +328,9 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
     };
     for (std::size_t i = 0; i < vanish.size(); ++i) {
         checks["vanish-" + std::to_string(i + 1)] = [&vanish, i] { return vanish[i]; };
+    }
+    for (std::size_t i = 0; i < sweep.waists.size(); ++i) {
+        checks["trace-waist-" + std::to_string(i + 1)] = [&sweep, i] { return sweep.waists[i]; };
     }
 
     std::map<std::string, int> seen;
@@ -317,6 +358,12 @@ TEST(ClassroomGuide, EveryNumberIsWhatTheGuidesMethodsGiveInTheModel) {
     }
     EXPECT_EQ(vanish.size(), vanish_printed.size())
         << "the sodium fringes vanish as many times over the range as the guide says";
+    // The detector finds the same readings as the eye, within the eye's
+    // resolution.
+    ASSERT_EQ(sweep.waists.size(), vanish.size());
+    for (std::size_t i = 0; i < vanish.size(); ++i) {
+        EXPECT_NEAR(sweep.waists[i], vanish[i], 10) << "vanishing " << i + 1;
+    }
 
     // The colours' names, and what the eye sees where two meet.
     const std::vector<std::pair<double, std::string>> colours = named_colours();

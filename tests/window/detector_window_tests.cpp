@@ -12,6 +12,7 @@
 #include "controls.h"
 #include "window_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -100,7 +101,7 @@ TEST_F(DetectorWindow, GOpensItBesideTheUnchangedWindowAndEscapeClosesItAlone) {
     EXPECT_EQ(program->wait_exit(patience), 0);
 }
 
-TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweepAndCopiesItToASpreadsheet) {
+TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweep) {
     // To the micrometer, and End: the mirror sweeps the whole scale.
     client->key("Tab");
     client->key("Tab");
@@ -139,17 +140,27 @@ TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweepAndCopiesItToASpreadsh
     const std::uint8_t* mark =
         &plot.rgb[3 * static_cast<std::size_t>(PLOT.h / 4 * PLOT.w + PLOT.w - 1)];
     EXPECT_EQ(std::vector<int>({mark[0], mark[1], mark[2]}), std::vector<int>({190, 0, 0}));
+}
 
-    // Ctrl+C there: the data, row by row, which the spreadsheet takes as
-    // numbers.
+// Ctrl+C in either window: the data on the clipboard, row by row, which a
+// spreadsheet in Portuguese (Brazil) takes as numbers.
+TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
+#ifndef MICHELSON_SOFFICE
+    GTEST_SKIP() << "no spreadsheet to read the data: install libreoffice-calc-nogui";
+#else
+    client->key("Tab");
+    client->key("Tab");
+    client->key("End");
+    const Window trace = open_trace();
+    ASSERT_NE(trace, 0u);
     client->focus(trace);
     client->key("c", {"Control_L"});
     std::string copied;
     drivers::wait_until([&] { return !(copied = client->clipboard(2s)).empty(); }, patience, 100ms);
     const std::string header = "Leitura do micrômetro (µm)\tBrilho no centro\n";
     ASSERT_EQ(copied.substr(0, header.size()), header);
-    const auto rows = expected::brazilian_spreadsheet(copied, '\t');
-    ASSERT_TRUE(rows.has_value()) << "LibreOffice Calc (libreoffice-calc-nogui) could not read it";
+    const auto rows = expected::brazilian_spreadsheet(MICHELSON_SOFFICE, copied, '\t');
+    ASSERT_TRUE(rows.has_value()) << "LibreOffice Calc could not read it";
     ASSERT_GT(rows->size(), 70000u);
     EXPECT_FALSE((*rows)[0][0].number);
     EXPECT_EQ((*rows)[0][0].value, "Leitura do micrômetro (µm)");
@@ -166,6 +177,18 @@ TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweepAndCopiesItToASpreadsh
                                   4;
         EXPECT_NEAR(std::stod(row[1].value), brightness, 0.002) << "at " << reading << " µm";
     }
+
+    // L clears the trace there, and Ctrl+C from the main window copies what
+    // is left: the reading where the micrometer stands.
+    client->key("l");
+    client->focus(window);
+    client->key("c", {"Control_L"});
+    std::string now;
+    drivers::wait_until([&] { return (now = client->clipboard(2s)).size() < copied.size(); },
+                        patience, 100ms);
+    EXPECT_EQ(now.substr(0, header.size() + 9), header + "7000,000\t");
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
+#endif
 }
 
 } // namespace
