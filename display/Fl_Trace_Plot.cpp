@@ -61,12 +61,11 @@ void Fl_Trace_Plot::draw() {
                 at - line / 2, 40, line, FL_ALIGN_RIGHT);
     }
     // Readings, along the bottom.
-    const TraceColumns& columns = columns_;
-    const PlotAxis& axis = columns.axis();
+    const PlotAxis& axis = columns_.axis();
     const long ticks = std::lround((axis.maximum - axis.minimum) / axis.tick);
     for (long i = 0; i <= ticks; ++i) {
         const double value = axis.minimum + static_cast<double>(i) * axis.tick;
-        const int at = left + static_cast<int>(std::lround(columns.position(value)));
+        const int at = left + static_cast<int>(std::lround(columns_.position(value)));
         fl_color(fl_rgb_color(225, 225, 225));
         fl_yxline(std::min(at, right - 1), top, bottom - 1);
         fl_color(FL_FOREGROUND_COLOR);
@@ -80,8 +79,8 @@ void Fl_Trace_Plot::draw() {
 
     // The trace: each column's band, at least a pixel high.
     fl_color(trace_colour());
-    for (std::size_t c = 0; c < columns.bands().size(); ++c) {
-        const PlotBand& band = columns.bands()[c];
+    for (std::size_t c = 0; c < columns_.bands().size(); ++c) {
+        const PlotBand& band = columns_.bands()[c];
         if (band.empty()) {
             continue;
         }
@@ -90,7 +89,7 @@ void Fl_Trace_Plot::draw() {
         fl_yxline(left + static_cast<int>(c), high, low);
     }
     // Where the micrometer stands.
-    const double across = columns.position(reading_);
+    const double across = columns_.position(reading_);
     if (across >= 0 && across <= PLOT.w) {
         fl_color(reading_colour());
         fl_yxline(left + std::min(static_cast<int>(across), PLOT.w - 1), top, bottom - 1);

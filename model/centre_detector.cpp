@@ -75,9 +75,9 @@ void DetectorTrace::add(const FringeSettings& settings) {
 }
 
 void DetectorTrace::make_room() {
-    const std::size_t dropped = capacity_ / 10;
-    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(dropped));
-    dropped_ += dropped;
+    const std::size_t oldest = capacity_ / 10;
+    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(oldest));
+    dropped_ += oldest;
     find_range();
 }
 

@@ -22,8 +22,9 @@ constexpr double SLACK = 1e-9;
 
 PlotAxis reading_axis(double lowest, double highest) {
     const double top = std::max(highest, lowest + 1);
-    double decade = std::pow(10.0, std::floor(std::log10((top - lowest) / MOST_INTERVALS)));
-    for (;; decade *= 10) {
+    const int first = static_cast<int>(std::floor(std::log10((top - lowest) / MOST_INTERVALS)));
+    for (int exponent = first;; ++exponent) {
+        const double decade = std::pow(10.0, exponent);
         for (const double multiple : std::array{1.0, 2.0, 5.0}) {
             const double tick = multiple * decade;
             const double minimum = std::floor(lowest / tick + SLACK) * tick;

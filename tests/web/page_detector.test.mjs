@@ -5,7 +5,7 @@
 // is told to readers.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { it } from 'node:test';
@@ -13,7 +13,7 @@ import { A0, B0, announced, engineName, pageTests } from './page_fixture.mjs';
 import { CONTROLS, rectOf, sleep, waitFor } from './support.mjs';
 
 const { detector } = CONTROLS;
-const [PLOT_X, PLOT_Y, PLOT_W, PLOT_H] = detector.layout.plot;
+const [, , PLOT_W, PLOT_H] = detector.layout.plot;
 
 // The fringe order at the centre, 2 d / lambda, d = 0.2 m at reading 0.
 const order = (nm, reading) => 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
