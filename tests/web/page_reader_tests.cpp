@@ -298,6 +298,46 @@ TEST_P(PageWithOrca, DSAndMWorkWhereverTheFocusIs) {
     }
 }
 
+// The detector's panel by ear: G from the window's controls opens it and
+// says what it holds; its buttons come next in the Tab order, each heard
+// with what it did; G from the controls closes it again.
+TEST_P(PageWithOrca, TheDetectorsPanelAndItsButtonsAreHeard) {
+    open();
+    client->key("Tab");
+    ASSERT_TRUE(orca->says(CONTROLS.wavelength_a.label));
+    ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
+    client->key("g");
+    EXPECT_TRUE(orca->says(std::string(CONTROLS.detector.title) + ": Leitura 0,0 µm, 1 amostra."));
+    for (const char* control :
+         {CONTROLS.wavelength_b.label, CONTROLS.micrometer.label, CONTROLS.motor.label}) {
+        client->key("Tab");
+        ASSERT_TRUE(orca->says(control));
+    }
+    // Into the panel, which Orca names as it enters it.
+    const std::size_t before = orca->said().size();
+    client->key("Tab");
+    ASSERT_TRUE(orca->quiet(1500ms));
+    const std::vector<std::string> entered = since(orca->said(), before);
+    EXPECT_TRUE(std::any_of(entered.begin(), entered.end(), [](const std::string& u) {
+        return u.find(CONTROLS.detector.copy) != std::string::npos;
+    })) << ::testing::PrintToString(entered);
+    client->key("space");
+    EXPECT_TRUE(orca->says("Dados copiados: 1 amostra."));
+    client->key("Tab");
+    EXPECT_TRUE(orca->says(CONTROLS.detector.download));
+    client->key("Tab");
+    EXPECT_TRUE(orca->says(CONTROLS.detector.clear));
+    client->key("space");
+    EXPECT_TRUE(orca->says(CONTROLS.detector.cleared));
+    for (int i = 0; i < 3; ++i) {
+        client->key("Tab", {"Shift_L"});
+    }
+    ASSERT_TRUE(orca->says(CONTROLS.motor.label));
+    ASSERT_TRUE(orca->settle(1s)) << "Orca goes on working";
+    client->key("g");
+    EXPECT_TRUE(orca->says(CONTROLS.detector.closed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Browsers, PageWithOrca, ::testing::Values("firefox", "chromium"),
                          [](const auto& browser) { return std::string(browser.param); });
 
