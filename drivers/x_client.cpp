@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace drivers {
@@ -92,6 +93,30 @@ Client::Client(const std::string& display_name) : display_(XOpenDisplay(display_
 Client::~Client() { XCloseDisplay(display_); }
 
 Window Client::wait_for_window(std::chrono::milliseconds timeout) {
+    return wait_for_top_level(
+        [this](Window window) {
+            XWindowAttributes attributes;
+            bool viewable = false;
+            {
+                const ErrorTrap trap(display_);
+                viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                           attributes.map_state == IsViewable && !attributes.override_redirect;
+            }
+            return viewable && !text_property(window, "WM_NAME").empty();
+        },
+        timeout);
+}
+
+Window Client::wait_for_window_named(const std::string& title, std::chrono::milliseconds timeout) {
+    return wait_for_top_level(
+        [&](Window window) {
+            return viewable(window) && text_property(window, "_NET_WM_NAME") == title;
+        },
+        timeout);
+}
+
+Window Client::wait_for_top_level(const std::function<bool(Window)>& wanted,
+                                  std::chrono::milliseconds timeout) {
     Window found = 0;
     wait_until(
         [&] {
@@ -102,14 +127,7 @@ Window Client::wait_for_window(std::chrono::milliseconds timeout) {
             XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
                        &count);
             for (unsigned i = 0; i < count && found == 0; ++i) {
-                XWindowAttributes attributes;
-                bool viewable = false;
-                {
-                    const ErrorTrap trap(display_);
-                    viewable = XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-                               attributes.map_state == IsViewable && !attributes.override_redirect;
-                }
-                if (viewable && !text_property(children[i], "WM_NAME").empty()) {
+                if (wanted(children[i])) {
                     found = children[i];
                 }
             }
@@ -181,30 +199,6 @@ std::string Client::wm_class(Window window) {
     XFree(hint.res_name);
     XFree(hint.res_class);
     return value;
-}
-
-Window Client::wait_for_window_named(const std::string& title, std::chrono::milliseconds timeout) {
-    Window found = 0;
-    wait_until(
-        [&] {
-            Window root_return = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
-                       &count);
-            for (unsigned i = 0; i < count && found == 0; ++i) {
-                if (viewable(children[i]) && text_property(children[i], "_NET_WM_NAME") == title) {
-                    found = children[i];
-                }
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
-            return found != 0;
-        },
-        timeout);
-    return found;
 }
 
 bool Client::viewable(Window window) {

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ class Client {
     void sync();
 
   private:
+    // The first top-level window that is `wanted`; waits for it, 0 where
+    // none appears.
+    Window wait_for_top_level(const std::function<bool(Window)>& wanted,
+                              std::chrono::milliseconds timeout);
     // A WM_PROTOCOLS message, as a window manager sends it.
     void send_protocol_message(Window window, Atom protocol);
 
