@@ -71,17 +71,17 @@ TraceWindow::~TraceWindow() {
 void TraceWindow::follow(const FringeSettings& settings) {
     trace_.follow(settings);
     reading_ = settings.micrometer_reading;
-    if (shown()) {
+    if (is_open()) {
         show_trace();
     }
 }
 
 void TraceWindow::show_trace() { plot_->show_trace(trace_, reading_); }
 
-bool TraceWindow::shown() const { return window_->shown() != 0; }
+bool TraceWindow::is_open() const { return window_->shown() != 0; }
 
-void TraceWindow::switch_shown() {
-    if (shown()) {
+void TraceWindow::switch_open() {
+    if (is_open()) {
         window_->hide();
         return;
     }
@@ -114,7 +114,7 @@ void TraceWindow::copy() const {
 
 void TraceWindow::clear() {
     trace_.clear();
-    if (shown()) {
+    if (is_open()) {
         show_trace();
     }
     announce(CONTROLS.detector.cleared);
@@ -130,7 +130,7 @@ int trace_keys(int event) {
     }
     const int key = Fl::event_key();
     if (plain_key() && key == CONTROLS.detector.open.key) {
-        window_trace->switch_shown();
+        window_trace->switch_open();
         return 1;
     }
     const bool only_ctrl = (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == FL_CTRL;

@@ -26,8 +26,8 @@ class TraceWindow {
     // The settings of each new image.
     void follow(const FringeSettings& settings);
     // G's work: opens the window, or closes it.
-    void switch_shown();
-    [[nodiscard]] bool shown() const;
+    void switch_open();
+    [[nodiscard]] bool is_open() const;
     // Ctrl+C's: the data on the clipboard, tab-separated, told to readers.
     void copy() const;
     // Forgets the trace but for the reading where the micrometer stands.
