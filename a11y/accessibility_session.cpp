@@ -80,6 +80,11 @@ void follow_focus() {
         session->trace_shown = false;
         bridge.window_shown(TRACE_WINDOW_NODE, false);
     }
+    // A window hidden with the keyboard may hear of it no more: shown
+    // again, it has the keyboard once the window system says so.
+    if (!trace_shown) {
+        session->window.trace_focus_changed(false);
+    }
     const bool active = window.active();
     if (active != session->active) {
         session->active = active;

@@ -414,6 +414,18 @@ TEST_F(Accessibility, TheDetectorsWindowIsASecondWindowWithItsNameAndKeys) {
     EXPECT_TRUE(pumped_until([&] { return application_.children().size() == 1; }))
         << "the closed window stays on the bus";
     EXPECT_TRUE(program->running());
+
+    // Opened again from the main window, it comes back, and is active once
+    // it has the keyboard.
+    client->focus(window);
+    ASSERT_TRUE(pumped_until([&] { return frame.has_state(ATSPI_STATE_ACTIVE); }));
+    client->key("g");
+    const Window again = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(pumped_until([&] { return application_.children().size() == 2; }));
+    client->focus(again);
+    EXPECT_TRUE(
+        pumped_until([&] { return application_.children()[1].has_state(ATSPI_STATE_ACTIVE); }));
 }
 
 class HiddenWavelength : public Accessibility {
