@@ -30,8 +30,26 @@ double order(double nm, double reading) {
     return 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
 }
 
+#if MICHELSON_UNDER_WINE
+// Wine names a window's class after the program's file.
+constexpr const char* WM_CLASS = "michelson.exe/michelson.exe";
+#else
+constexpr const char* WM_CLASS = "michelson/Michelson";
+#endif
+
 class DetectorWindow : public drivers::ProgramWindow {
   protected:
+    // Gives a window the keyboard as a user does, with a click on its
+    // background: Wine takes the keyboard from a window manager's focus
+    // only a while later, from a click at once.
+    void activate(Window which, int height) {
+        client->focus(which);
+        int x = 0;
+        int y = 0;
+        client->origin(which, x, y);
+        client->click(x + 2, y + height - 2);
+    }
+
     // G, and the window it opens.
     Window open_trace() {
         client->key("g");
@@ -75,19 +93,23 @@ TEST_F(DetectorWindow, GOpensItBesideTheUnchangedWindowAndEscapeClosesItAlone) {
     client->size(trace, width, height);
     EXPECT_EQ(width, TRACE_LAYOUT.width);
     EXPECT_EQ(height, TRACE_LAYOUT.height);
-    EXPECT_EQ(client->wm_class(trace), "michelson/Michelson");
-    const drivers::Image after = settled(whole, 300ms);
-    EXPECT_TRUE(after == before) << "the main window looks as it did; "
-                                 << drivers::save_failure_images(after, before, ++saved_images);
+    EXPECT_EQ(client->wm_class(trace), WM_CLASS);
+    // With the keyboard back, as it was before: the new window, shown, may
+    // have taken it, as it does on a desktop.
+    activate(window, drivers::WINDOW_H);
+    drivers::Image after;
+    EXPECT_TRUE(drivers::wait_until([&] { return (after = whole()) == before; }, patience))
+        << "the main window looks as it did; "
+        << drivers::save_failure_images(after, before, ++saved_images);
 
     // Escape there closes it, and only it; G brings it back from the main
     // window, and the close box closes that one alone too.
-    client->focus(trace);
+    activate(trace, TRACE_LAYOUT.height);
     client->key("Escape");
     EXPECT_TRUE(drivers::wait_until([&] { return !client->viewable(trace); }, patience));
     EXPECT_TRUE(client->viewable(window));
     EXPECT_TRUE(program->running());
-    client->focus(window);
+    activate(window, drivers::WINDOW_H);
     const Window again = open_trace();
     ASSERT_NE(again, 0u);
     client->close_window(again);
@@ -95,7 +117,7 @@ TEST_F(DetectorWindow, GOpensItBesideTheUnchangedWindowAndEscapeClosesItAlone) {
     EXPECT_TRUE(program->running());
 
     // Open, it closes with the program.
-    client->focus(window);
+    activate(window, drivers::WINDOW_H);
     ASSERT_NE(open_trace(), 0u);
     client->close_window(window);
     EXPECT_EQ(program->wait_exit(patience), 0);
@@ -153,7 +175,7 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
     client->key("End");
     const Window trace = open_trace();
     ASSERT_NE(trace, 0u);
-    client->focus(trace);
+    activate(trace, TRACE_LAYOUT.height);
     client->key("c", {"Control_L"});
     std::string copied;
     drivers::wait_until([&] { return !(copied = client->clipboard(2s)).empty(); }, patience, 100ms);
@@ -181,7 +203,7 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
     // L clears the trace there, and Ctrl+C from the main window copies what
     // is left: the reading where the micrometer stands.
     client->key("l");
-    client->focus(window);
+    activate(window, drivers::WINDOW_H);
     client->key("c", {"Control_L"});
     std::string now;
     drivers::wait_until([&] { return (now = client->clipboard(2s)).size() < copied.size(); },
