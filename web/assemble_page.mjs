@@ -229,6 +229,7 @@ const parts = {
   MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
   WASM_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_wasm.js'), 'utf8')),
+  HEAD_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_head.js'), 'utf8')),
   PAGE_JS: withoutComments(`(function () {\n'use strict';\n${joinModules(options.script)}})();`),
   // The web app's lines, which the single page goes without.
   APP_HEAD: '',
@@ -237,7 +238,7 @@ const parts = {
 // Text that would end its element early, or open a comment that the parser
 // would then look for the end of.
 for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/script|<!--/i],
-                              ['WASM_JS', /<\/script|<!--/i],
+                              ['WASM_JS', /<\/script|<!--/i], ['HEAD_JS', /<\/script|<!--/i],
                               ['PAGE_CSS', /<\/style|<!--/i]]) {
   if (ending.test(parts[name])) {
     console.error(`${name} holds ${parts[name].match(ending)[0]} and cannot be put inline`);

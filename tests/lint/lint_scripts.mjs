@@ -28,8 +28,8 @@ const { default: globals } = await load('globals');
 
 const scripts = (folder, pattern) => readdirSync(join(source, folder))
   .filter((name) => pattern.test(name)).map((name) => `${folder}/${name}`);
-const pageModules = scripts('web', /^page(_(?!wasm)[a-z_]+)?\.js$/);
-const pageScripts = ['web/page_wasm.js', 'web/register_worker.js'];
+const pageModules = scripts('web', /^page(_(?!wasm|head)[a-z_]+)?\.js$/);
+const pageScripts = ['web/page_wasm.js', 'web/page_head.js', 'web/register_worker.js'];
 const workers = ['web/sw.js', 'web/sw-retire.js'];
 const nodePrograms = [...scripts('web', /\.mjs$/), ...scripts('tests/web', /\.mjs$/),
                       ...scripts('tests/lint', /\.mjs$/), ...scripts('bench', /\.mjs$/)];

@@ -76,11 +76,15 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
     screenshots: true,
     // withoutWasm: as a browser that has no WebAssembly.
     // withoutScript: with JavaScript off.
+    // atStart: a function run in each document before any of its own.
     async open(url, { width = 800, height = 600, deviceScaleFactor = 1, isMobile = false,
-                      withoutWasm = false, withoutScript = false } = {}) {
+                      withoutWasm = false, withoutScript = false, atStart = null } = {}) {
       const page = await browser.newPage();
       if (withoutWasm) {
         await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+      }
+      if (atStart !== null) {
+        await page.evaluateOnNewDocument(atStart);
       }
       if (withoutScript && name !== 'firefox') {
         await page.setJavaScriptEnabled(false);

@@ -84,6 +84,47 @@ pageTests('opening', (session) => {
 });
 
 
+// Each frame until the page is ready: whether it showed the message that
+// says that scripts do not run. Run before any script of the page's own.
+function watchFrames() {
+  window.framesSeen = [];
+  const look = () => {
+    const message = document.getElementById('message');
+    window.framesSeen.push(message !== null && !message.hidden &&
+                           getComputedStyle(message).visibility === 'visible');
+    if (document.documentElement.dataset.ready === undefined) {
+      window.requestAnimationFrame(look);
+    }
+  };
+  window.requestAnimationFrame(look);
+}
+
+describe(`the page in ${engineName} as it starts`,
+         { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
+  it('never shows the message for a browser without script while its script starts, also on ' +
+     'a slow machine', async () => {
+    const browser = await launch(engineName);
+    try {
+      const page = await browser.open(pageUrl, { atStart: watchFrames });
+      // A school's slow laptop: Chromium's CPU four times slower.
+      if (page.cdp) {
+        await (await page.cdp).send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      }
+      for (let load = 0; load < 3; ++load) {
+        await page.reload();
+        const seen = await page.evaluate(() => window.framesSeen);
+        assert.ok(seen.length > 0, 'frames were seen');
+        assert.deepEqual(seen.filter((shown) => shown), [], `load ${load}: ${seen.length} frames`);
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), 'true');
+      }
+      assert.deepEqual(page.problems(), []);
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
 describe(`the page in ${engineName} without WebAssembly or without script`,
          { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
   for (const [what, options, wanted] of [
@@ -97,7 +138,8 @@ describe(`the page in ${engineName} without WebAssembly or without script`,
         const page = await browser.open(pageUrl, options);
         const shown = await page.evaluate(() => ({
           canvasHidden: document.getElementById('fringes').hidden,
-          message: document.getElementById('message').hidden ? ''
+          message: document.getElementById('message').hidden ||
+            getComputedStyle(document.getElementById('message')).visibility !== 'visible' ? ''
             : document.getElementById('message').textContent.trim(),
           rect: (({ width, height }) => [width, height])(
             document.getElementById('message').getBoundingClientRect()),
