@@ -12,6 +12,7 @@
 #include "window_layout.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,7 @@ constexpr int BRIGHTNESS_TICKS = 4;
 // Larger than the window's labels: the figure is printed a few centimetres
 // wide.
 constexpr int FONT_SIZE = 15;
+constexpr std::size_t POINTS_A_LINE = 8;
 
 std::string number(double value) {
     char text[32];
@@ -74,16 +76,24 @@ std::string figure() {
         << "<text x=\"4\" y=\"" << FONT_SIZE + 4 << "\">" << CONTROLS.detector.title << "</text>\n";
     // The band: its top from left to right, then its bottom back, one
     // point a column's edges.
+    // Short lines, as a person writes the guide's source and as Debian's
+    // checks take a page for source, not for a minified build.
     svg << "<path fill=\"rgb(0,50,160)\" d=\"M";
     const auto& bands = columns.bands();
+    const auto point = [&](double x, double level, std::size_t count) {
+        svg << (count == 0                   ? ""
+                : count % POINTS_A_LINE == 0 ? "\n"
+                                             : " ")
+            << number(x) << ',' << number(y_of(level));
+    };
+    std::size_t count = 0;
     for (std::size_t c = 0; c < bands.size(); ++c) {
-        svg << (c == 0 ? "" : " ") << number(left + static_cast<double>(c)) << ','
-            << number(y_of(bands[c].high)) << ' ' << number(left + static_cast<double>(c) + 1)
-            << ',' << number(y_of(bands[c].high));
+        point(left + static_cast<double>(c), bands[c].high, count++);
+        point(left + static_cast<double>(c) + 1, bands[c].high, count++);
     }
     for (std::size_t c = bands.size(); c-- > 0;) {
-        svg << ' ' << number(left + static_cast<double>(c) + 1) << ',' << number(y_of(bands[c].low))
-            << ' ' << number(left + static_cast<double>(c)) << ',' << number(y_of(bands[c].low));
+        point(left + static_cast<double>(c) + 1, bands[c].low, count++);
+        point(left + static_cast<double>(c), bands[c].low, count++);
     }
     svg << "Z\"/>\n</svg>";
     return svg.str();
