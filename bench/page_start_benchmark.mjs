@@ -1,20 +1,24 @@
 // The page's cold start in Chromium with its CPU slowed four times, as on a
 // low-end Chromebook: from navigation to the exact first image on the
-// canvas, to the page ready for keys and to the first paint, beside a bare
-// page that only fills and draws a canvas of the same size, alternated in
-// one run so that both see the same machine; and the page's own document
-// without its scripts, whose first paint is the cost of its text. For the
+// canvas, to the frame that shows it (what the student sees), to the page
+// ready for keys and to the first paint, beside a bare page that only
+// fills and draws a canvas of the same size, alternated in one run so that
+// both see the same machine; the web app's index.html, served, on a first
+// visit and on a repeat visit under its service worker; and the page's own
+// document without its scripts, whose first paint is the cost of its text. For the
 // page, where the time goes: the parse of the document, the WebAssembly's
 // compilation (which starts once it is decoded) and instantiation, the first
 // image, and what comes after it until the page is ready; and the first
 // paint.
 //   node page_start_benchmark.mjs PAGE DEPENDENCIES [ROUNDS [OTHER_PAGE...]]
+// With MICHELSON_WEB_SITE naming the web app's folder, the app is timed too.
 // DEPENDENCIES is the folder where tests/web/install_dependencies.sh put
 // puppeteer-core; other pages, variants to try, are timed in the same
 // rounds. The machine's load moves every time a great deal, so each round
 // gives its ratios to the bare page started beside it, and their medians
 // are what counts.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -79,19 +83,29 @@ function markStages() {
       return result;
     });
   };
+  // The frame that shows the first image is the first animation frame
+  // after it is drawn: its time is when that frame's rendering begins (its
+  // own time stamp may come before the drawing, within the same frame).
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     marks.drawStart ??= now();
     const result = put.apply(this, args);
-    marks.drawn ??= now();
+    if (marks.drawn === undefined) {
+      marks.drawn = now();
+      window.requestAnimationFrame(() => { marks.shown = now(); });
+    }
     return result;
   };
   document.addEventListener('DOMContentLoaded', () => { marks.parsed = now(); });
+  // Ready, and the frame that shows the image has begun.
   window.startReady = new Promise((resolve) => {
+    // A page that draws no image (the document alone) is done when ready.
+    const shown = () => (marks.shown !== undefined || marks.drawn === undefined ? resolve()
+      : window.requestAnimationFrame(shown));
     new MutationObserver(() => {
-      if (document.documentElement.dataset.ready === 'true') {
-        marks.ready ??= now();
-        resolve();
+      if (document.documentElement.dataset.ready === 'true' && marks.ready === undefined) {
+        marks.ready = now();
+        shown();
       }
     }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
   });
@@ -102,9 +116,41 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
 });
 
-async function start(url) {
-  // A context of its own: nothing cached from the round before.
+// The web app's folder served as a school's server serves it, on the
+// loopback.
+const site = process.env.MICHELSON_WEB_SITE;
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+const server = site === undefined ? null : createServer((request, response) => {
+  const path = new URL(request.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
+  try {
+    const body = readFileSync(join(site, path));
+    response.writeHead(200, { 'Content-Type': types[path.slice(path.lastIndexOf('.'))] ??
+                              'application/octet-stream' });
+    response.end(body);
+  } catch {
+    response.writeHead(404);
+    response.end();
+  }
+});
+if (server !== null) {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+}
+const appUrl = server === null ? null : `http://127.0.0.1:${server.address().port}/`;
+
+async function start(url, { repeat = false } = {}) {
+  // A context of its own: nothing cached from the round before. A repeat
+  // visit first visits once, and waits until the service worker controls
+  // the page, as a student's second lesson finds it.
   const context = await browser.createBrowserContext();
+  if (repeat) {
+    const first = await context.newPage();
+    await first.goto(url, { waitUntil: 'load' });
+    await first.evaluate(() => navigator.serviceWorker.ready);
+    await first.reload({ waitUntil: 'load' });
+    await first.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await first.close();
+  }
   const page = await context.newPage();
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: THROTTLE });
@@ -130,6 +176,12 @@ async function start(url) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// The median and the quartiles, "1.36 (1.30-1.42)".
+const spread = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `${at(0.5).toFixed(2)} (${at(0.25).toFixed(2)}-${at(0.75).toFixed(2)})`;
+};
 const urlOf = (file) => pathToFileURL(resolve(file)).href;
 const bareUrl = pathToFileURL(bare).href;
 const documentUrl = pathToFileURL(documentOnly).href;
@@ -138,41 +190,72 @@ const pages = [];
 const bares = [];
 const documents = [];
 const variants = others.map(() => []);
+const appFirst = [];
+const appRepeat = [];
+// Each round in its own order, so that no page always starts after the
+// same one.
+const shuffled = (items) => {
+  const order = [...items];
+  for (let i = order.length - 1; i > 0; --i) {
+    const j = Math.floor(Math.random() * (i + 1));
+    [order[i], order[j]] = [order[j], order[i]];
+  }
+  return order;
+};
 for (let round = 0; round < rounds; ++round) {
-  const bareMarks = await start(bareUrl);
-  const documentMarks = await start(documentUrl);
-  bares.push(bareMarks);
-  documents.push(documentMarks);
-  const bare = { bareDrawn: bareMarks.drawn, bareReady: bareMarks.ready,
-                 barePaint: bareMarks.paint, documentPaint: documentMarks.paint };
-  pages.push({ ...(await start(urlOf(pageArgument))), ...bare });
-  for (const [i, other] of others.entries()) {
-    variants[i].push({ ...(await start(urlOf(other))), ...bare });
+  const marks = {};
+  const jobs = [['bare', () => start(bareUrl)], ['document', () => start(documentUrl)],
+                ['page', () => start(urlOf(pageArgument))],
+                ...others.map((other, i) => [`other${i}`, () => start(urlOf(other))]),
+                ...(appUrl === null ? [] : [['appFirst', () => start(appUrl)],
+                                            ['appRepeat', () => start(appUrl, { repeat: true })]])];
+  for (const [name, job] of shuffled(jobs)) {
+    marks[name] = await job();
+  }
+  bares.push(marks.bare);
+  documents.push(marks.document);
+  const bare = { bareDrawn: marks.bare.drawn, bareShown: marks.bare.shown,
+                 bareReady: marks.bare.ready, barePaint: marks.bare.paint,
+                 documentPaint: marks.document.paint };
+  pages.push({ ...marks.page, ...bare });
+  for (const i of others.keys()) {
+    variants[i].push({ ...marks[`other${i}`], ...bare });
+  }
+  if (appUrl !== null) {
+    appFirst.push({ ...marks.appFirst, ...bare });
+    appRepeat.push({ ...marks.appRepeat, ...bare });
   }
 }
 await browser.close();
+server?.close();
 rmSync(folder, { recursive: true, force: true });
 
 const ms = (value) => (value === undefined ? '    -' : `${value.toFixed(0).padStart(5)} ms`);
 console.log(`rounds: ${rounds}, CPU slowed ${THROTTLE} times`);
 console.log(`bare page, image drawn:       ${ms(median(bares.map((m) => m.drawn)))}`);
+console.log(`bare page, image shown:       ${ms(median(bares.map((m) => m.shown)))}`);
 console.log(`bare page ready:              ${ms(median(bares.map((m) => m.ready)))}`);
 console.log(`bare page, first paint:       ${ms(median(bares.map((m) => m.paint)))}`);
 console.log(`the page's document without its scripts, first paint: ${
   ms(median(documents.map((m) => m.paint)))}`);
-for (const [file, runs] of [[pageArgument, pages], ...others.map((o, i) => [o, variants[i]])]) {
+const timed = [[pageArgument, pages], ...others.map((o, i) => [o, variants[i]]),
+               ...(appUrl === null ? [] : [['the web app, first visit', appFirst],
+                                           ['the web app, repeat visit', appRepeat]])];
+for (const [file, runs] of timed) {
   const stage = (name) => median(runs.map((m) => m[name]).filter((v) => v !== undefined));
   console.log(`${file}, median time from navigation at which each stage ends:`);
   for (const [name, what] of [['parsed', 'document parsed'],
                               ['compileStart', 'WebAssembly decoded'], ['compiled', 'compiled'],
                               ['instantiateStart', 'instantiating'],
                               ['instantiated', 'instantiated'], ['drawn', 'first image drawn'],
-                              ['ready', 'ready'], ['paint', 'first paint']]) {
+                              ['shown', 'first image shown'], ['ready', 'ready'],
+                              ['paint', 'first paint']]) {
     console.log(`  ${what.padEnd(28)}${ms(stage(name))}`);
   }
-  const ratio = (name, bareName) => median(runs.map((m) => m[name] / m[bareName])).toFixed(2);
-  console.log('  medians of the rounds\' ratios to the bare page:');
-  console.log(`    the exact first image         ${ratio('drawn', 'bareDrawn')}`);
+  const ratio = (name, bareName) => spread(runs.map((m) => m[name] / m[bareName]));
+  console.log('  the rounds\' ratios to the bare page, median (quartiles):');
+  console.log(`    the frame that shows the exact image ${ratio('shown', 'bareShown')}`);
+  console.log(`    the exact first image drawn   ${ratio('drawn', 'bareDrawn')}`);
   console.log(`    ready for keys                ${ratio('ready', 'bareReady')}`);
   console.log(`    the first paint               ${ratio('paint', 'barePaint')}`);
   console.log(`  the first paint, to the document's without its scripts: ${
