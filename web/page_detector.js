@@ -109,6 +109,11 @@ function record() {
 
 // Opened by its button, whose state the reader tells; by G, said.
 function showPanel(open, byKey) {
+  // A key that closes the panel from one of its buttons leaves the focus on
+  // the button that opens it again, not lost with the panel.
+  if (!open && panel.contains(document.activeElement)) {
+    toggle.focus();
+  }
   panel.hidden = !open;
   toggle.setAttribute('aria-expanded', String(open));
   const { detector } = page.controls;

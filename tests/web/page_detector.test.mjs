@@ -123,6 +123,15 @@ pageTests('the detector', (session) => {
 
     await click(page, 'trace-clear');
     assert.equal(await announced(page), detector.cleared);
+    // G from the panel's own button: the focus goes to the button that
+    // opens it again.
+    await page.evaluate(() => document.getElementById('trace-clear').focus());
+    await page.press('g');
+    await waitFor(page, () => document.getElementById('detector-panel').hidden, undefined,
+                  'the panel closed from its button');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'detector');
+    await page.press('g');
+    await waitFor(page, panelOpen, undefined, 'the panel open again');
     assert.equal(await page.evaluate(
       () => document.getElementById('trace').getAttribute('aria-description')),
                  'Leitura 7000,0 µm, 1 amostra.');
