@@ -14,7 +14,6 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
-#include <algorithm>
 #include <string>
 
 TraceWindow* window_trace = nullptr;
@@ -49,8 +48,7 @@ class TraceFrame : public Fl_Double_Window {
 
 } // namespace
 
-TraceWindow::TraceWindow(Fl_Window* main)
-    : main_(main), trace_(std::min(CONTROLS.wavelength_a.minimum, CONTROLS.wavelength_b.minimum)) {
+TraceWindow::TraceWindow(Fl_Window* main) : main_(main) {
     // A window of its own, never a child of the main one; the group of
     // whatever is being built must not take it.
     Fl_Group* building = Fl_Group::current();
@@ -70,13 +68,12 @@ TraceWindow::~TraceWindow() {
 
 void TraceWindow::follow(const FringeSettings& settings) {
     trace_.follow(settings);
-    reading_ = settings.micrometer_reading;
     if (is_open()) {
         show_trace();
     }
 }
 
-void TraceWindow::show_trace() { plot_->show_trace(trace_, reading_); }
+void TraceWindow::show_trace() { plot_->show_trace(trace_); }
 
 bool TraceWindow::is_open() const { return window_->shown() != 0; }
 

@@ -41,7 +41,6 @@ class TraceWindow {
 
     Fl_Window* main_;
     DetectorTrace trace_;
-    double reading_ = 0;
     Fl_Double_Window* window_;
     Fl_Trace_Plot* plot_;
 };

@@ -6,6 +6,7 @@
 // end.
 
 #include "centre_detector.h"
+#include "controls.h"
 #include "detector_plot.h"
 #include "fringe_model.h"
 #include "window_layout.h"
@@ -19,8 +20,7 @@
 
 namespace {
 
-constexpr double SHORTEST = 380;
-constexpr double MOTOR_STEP = 0.128;
+constexpr double MOTOR_STEP = CONTROLS.motor.step;
 
 void BM_ImageFrame(benchmark::State& state) {
     FringeRenderer renderer(200, 200);
@@ -34,7 +34,7 @@ void BM_ImageFrame(benchmark::State& state) {
 
 // A tick on a trace that already holds a long lesson's samples.
 void BM_DetectorTick(benchmark::State& state) {
-    DetectorTrace trace(SHORTEST);
+    DetectorTrace trace;
     TraceColumns columns(TRACE_LAYOUT.plot.w);
     double reading = 0;
     for (int i = 0; i < 100000; ++i) {
@@ -51,7 +51,7 @@ void BM_DetectorTick(benchmark::State& state) {
 // drawn.
 void BM_DetectorJump(benchmark::State& state) {
     for (auto _ : state) {
-        DetectorTrace trace(SHORTEST);
+        DetectorTrace trace;
         TraceColumns columns(TRACE_LAYOUT.plot.w);
         trace.follow({589.0, 589.6, 0});
         trace.follow({589.0, 589.6, 7000});
@@ -63,7 +63,7 @@ void BM_DetectorJump(benchmark::State& state) {
 // Ten million motor ticks, nearly six days of it: the trace's memory.
 void BM_DetectorMemory(benchmark::State& state) {
     for (auto _ : state) {
-        DetectorTrace trace(SHORTEST);
+        DetectorTrace trace;
         double reading = 0;
         for (int i = 0; i < 10'000'000; ++i) {
             trace.follow({589.0, 589.6, reading += MOTOR_STEP});

@@ -30,9 +30,9 @@ Fl_Color reading_colour() { return fl_rgb_color(190, 0, 0); }
 Fl_Trace_Plot::Fl_Trace_Plot(int x, int y)
     : Fl_Widget(x, y, TRACE_LAYOUT.width, TRACE_LAYOUT.height), columns_(PLOT.w) {}
 
-void Fl_Trace_Plot::show_trace(const DetectorTrace& trace, double reading) {
-    const bool moved = reading != reading_;
-    reading_ = reading;
+void Fl_Trace_Plot::show_trace(const DetectorTrace& trace) {
+    const bool moved = trace.reading_um() != reading_;
+    reading_ = trace.reading_um();
     if (columns_.update(trace) || moved) {
         redraw();
     }

@@ -15,9 +15,9 @@ class Fl_Trace_Plot : public Fl_Widget {
   public:
     Fl_Trace_Plot(int x, int y);
 
-    // Draws what the trace holds now, and `reading` marked; redraws only
-    // where that changes the graph.
-    void show_trace(const DetectorTrace& trace, double reading);
+    // Draws what the trace holds now, and the reading where the
+    // micrometer stands marked; redraws only where that changes the graph.
+    void show_trace(const DetectorTrace& trace);
     [[nodiscard]] const TraceColumns& columns() const { return columns_; }
 
   protected:

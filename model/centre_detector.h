@@ -7,6 +7,7 @@
 // whose waists are the readings where the fringes vanish; a few tens of
 // micrometres of motor show each fringe that passes the centre.
 
+#include "controls.h"
 #include "fringe_model.h"
 
 #include <cstddef>
@@ -31,11 +32,13 @@ struct DetectorSample {
 // them, with the brightness there.
 class DetectorTrace {
   public:
-    // Samples lie at most a tenth of a fringe of `shortest_nm` apart, the
-    // shortest wavelength that may be set: so for any wavelength, whatever
-    // it is, and the spacing tells nothing of a wavelength that is hidden.
+    // Samples lie at most a tenth of a fringe of `shortest_nm` apart, by
+    // default the shortest wavelength that may be set: so for any
+    // wavelength, whatever it is, and the spacing tells nothing of a
+    // wavelength that is hidden.
     static constexpr std::size_t CAPACITY = 1'000'000;
-    explicit DetectorTrace(double shortest_nm, std::size_t capacity = CAPACITY);
+    explicit DetectorTrace(double shortest_nm = CONTROLS.shortest_wavelength_nm(),
+                           std::size_t capacity = CAPACITY);
 
     // The detector's view of new settings. A new reading is reached through
     // every reading between, as the mirror sweeps them, however it got
@@ -61,6 +64,11 @@ class DetectorTrace {
     // index, counted from the start, of the first one held. Where this
     // changes, whatever was drawn from the trace must be drawn again.
     [[nodiscard]] std::size_t dropped() const { return dropped_; }
+    // Where the micrometer stands: the last sample's reading, 0 while the
+    // trace is empty.
+    [[nodiscard]] double reading_um() const {
+        return samples_.empty() ? 0 : samples_.back().reading_um;
+    }
     // The readings' range; both 0 while the trace is empty.
     [[nodiscard]] double lowest_reading() const { return lowest_; }
     [[nodiscard]] double highest_reading() const { return highest_; }

@@ -155,6 +155,11 @@ struct ControlTable {
     [[nodiscard]] constexpr std::array<const SliderControl*, 3> sliders() const {
         return {&wavelength_a, &wavelength_b, &micrometer};
     }
+    // The shortest wavelength that either source may be set to, nm.
+    [[nodiscard]] constexpr double shortest_wavelength_nm() const {
+        return wavelength_a.minimum < wavelength_b.minimum ? wavelength_a.minimum
+                                                           : wavelength_b.minimum;
+    }
     // Where a slider of this table stands in that order.
     [[nodiscard]] constexpr int slider_index(const SliderControl& slider) const {
         const auto all = sliders();

@@ -14,7 +14,7 @@
 #include <vector>
 
 // A reading axis from `minimum` to `maximum`, marked every `tick`: round
-// numbers (1, 2 or 5 times a power of ten) at most six ticks apart.
+// numbers (1, 2 or 5 times a power of ten), at most eight intervals.
 struct PlotAxis {
     double minimum;
     double maximum;

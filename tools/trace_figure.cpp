@@ -41,7 +41,7 @@ std::string number(double value) {
 }
 
 std::string figure() {
-    DetectorTrace trace(std::fmin(CONTROLS.wavelength_a.minimum, CONTROLS.wavelength_b.minimum));
+    DetectorTrace trace;
     trace.follow({CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial, 0});
     trace.follow({CONTROLS.wavelength_a.initial, CONTROLS.wavelength_b.initial,
                   CONTROLS.micrometer.maximum});

@@ -57,8 +57,7 @@ double tones[1 + 3 * 2];
 // The detector at the centre, from the page's first image, and its trace
 // as the graph's columns; both made at the first use.
 DetectorTrace& trace() {
-    static DetectorTrace instance(
-        std::fmin(CONTROLS.wavelength_a.minimum, CONTROLS.wavelength_b.minimum));
+    static DetectorTrace instance;
     return instance;
 }
 TraceColumns& trace_columns() {

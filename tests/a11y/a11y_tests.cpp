@@ -398,7 +398,7 @@ TEST_F(Accessibility, TheDetectorsWindowIsASecondWindowWithItsNameAndKeys) {
     EXPECT_EQ(second.role(), "frame");
     EXPECT_EQ(second.name(), CONTROLS.detector.title);
     EXPECT_TRUE(second.children().empty());
-    DetectorTrace recorded(CONTROLS.wavelength_a.minimum);
+    DetectorTrace recorded;
     recorded.follow({A0, B0, 0});
     EXPECT_EQ(second.description(), trace_description(recorded));
     EXPECT_TRUE(pumped_until([&] { return second.has_state(ATSPI_STATE_ACTIVE); }));
@@ -676,7 +676,7 @@ TEST_F(WithOrca, TheDetectorsWindowAndWhatItsKeysDidAreHeard) {
     EXPECT_EQ(times_said(copied), 2);
     // The keys are told with the window, once, by Orca before 48, as the
     // main window's are.
-    DetectorTrace recorded(CONTROLS.wavelength_a.minimum);
+    DetectorTrace recorded;
     recorded.follow({A0, B0, 0});
     if (drivers::OrcaReader::major_version() < 48) {
         EXPECT_EQ(times_said(trace_description(recorded)), 1);

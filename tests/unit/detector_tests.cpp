@@ -81,6 +81,9 @@ TEST(Detector, FillsAJumpAsTheMirrorSweepsIt) {
     }
     EXPECT_EQ(trace.lowest_reading(), 0);
     EXPECT_EQ(trace.highest_reading(), 7000);
+    EXPECT_EQ(trace.reading_um(), 7000);
+    // By default, the shortest wavelength that the sliders can set.
+    EXPECT_EQ(DetectorTrace().sample_step_um(), DetectorTrace(380).sample_step_um());
 
     // Backwards too, and a motor's step of 0.128 µm in two.
     const DetectorTrace back = swept(589.0, 589.6, 10, 9.5);
@@ -132,6 +135,7 @@ TEST(Detector, ClearingStartsAgainWhereTheMicrometerStands) {
     EXPECT_EQ(trace[0].reading_um, 20);
     EXPECT_EQ(trace.dropped(), before);
     EXPECT_EQ(trace.lowest_reading(), 20);
+    EXPECT_EQ(trace.reading_um(), 20);
     trace.follow({589.0, 589.6, 21});
     EXPECT_NEAR(trace[1].reading_um - trace[0].reading_um,
                 1 / std::ceil(1 / trace.sample_step_um()), 1e-12);
@@ -139,6 +143,7 @@ TEST(Detector, ClearingStartsAgainWhereTheMicrometerStands) {
     DetectorTrace fresh(SHORTEST);
     fresh.clear();
     EXPECT_TRUE(fresh.empty());
+    EXPECT_EQ(fresh.reading_um(), 0);
 }
 
 TEST(Detector, WritesItsDataAsABrazilianSpreadsheetReadsIt) {

@@ -176,7 +176,7 @@ struct TraceReading {
     std::vector<double> waists;
 };
 TraceReading trace_of_sweep(double nm_a, double nm_b) {
-    DetectorTrace trace(CONTROLS.wavelength_a.minimum);
+    DetectorTrace trace;
     trace.follow({nm_a, nm_b, CONTROLS.micrometer.minimum});
     trace.follow({nm_a, nm_b, CONTROLS.micrometer.maximum});
     TraceReading read{trace.size(), {}};
