@@ -16,14 +16,12 @@
 namespace {
 
 constexpr LayoutBox PLOT = TRACE_LAYOUT.plot;
-// Brightness ticks: 0, a quarter, ... 1.
-constexpr int BRIGHTNESS_TICKS = 4;
+constexpr int BRIGHTNESS_TICKS = TRACE_LAYOUT.brightness_ticks;
 
-// Dark enough on white for small text and a one-pixel line (WCAG's 4.5:1
-// and more), and told apart without colour: the trace is a band, the
-// reading a line across the whole graph.
-Fl_Color trace_colour() { return fl_rgb_color(0, 50, 160); }
-Fl_Color reading_colour() { return fl_rgb_color(190, 0, 0); }
+Fl_Color colour(const LayoutColour& rgb) {
+    return fl_rgb_color(static_cast<uchar>(rgb.red), static_cast<uchar>(rgb.green),
+                        static_cast<uchar>(rgb.blue));
+}
 
 } // namespace
 
@@ -53,7 +51,7 @@ void Fl_Trace_Plot::draw() {
     for (int i = 0; i <= BRIGHTNESS_TICKS; ++i) {
         const double level = static_cast<double>(i) / BRIGHTNESS_TICKS;
         const int at = bottom - static_cast<int>(std::lround(level * PLOT.h));
-        fl_color(fl_rgb_color(225, 225, 225));
+        fl_color(colour(TRACE_LAYOUT.grid));
         fl_xyline(left, at, right - 1);
         fl_color(FL_FOREGROUND_COLOR);
         fl_xyline(left - tick, at, left - 1);
@@ -66,7 +64,7 @@ void Fl_Trace_Plot::draw() {
     for (long i = 0; i <= ticks; ++i) {
         const double value = axis.minimum + static_cast<double>(i) * axis.tick;
         const int at = left + static_cast<int>(std::lround(columns_.position(value)));
-        fl_color(fl_rgb_color(225, 225, 225));
+        fl_color(colour(TRACE_LAYOUT.grid));
         fl_yxline(std::min(at, right - 1), top, bottom - 1);
         fl_color(FL_FOREGROUND_COLOR);
         fl_yxline(std::min(at, right - 1), bottom, bottom + tick);
@@ -78,7 +76,7 @@ void Fl_Trace_Plot::draw() {
     fl_draw(CONTROLS.detector.title, x() + 4, y() + 4, PLOT.x + PLOT.w, line, FL_ALIGN_LEFT);
 
     // The trace: each column's band, at least a pixel high.
-    fl_color(trace_colour());
+    fl_color(colour(TRACE_LAYOUT.trace));
     for (std::size_t c = 0; c < columns_.bands().size(); ++c) {
         const PlotBand& band = columns_.bands()[c];
         if (band.empty()) {
@@ -91,7 +89,7 @@ void Fl_Trace_Plot::draw() {
     // Where the micrometer stands.
     const double across = columns_.position(reading_);
     if (across >= 0 && across <= PLOT.w) {
-        fl_color(reading_colour());
+        fl_color(colour(TRACE_LAYOUT.reading));
         fl_yxline(left + std::min(static_cast<int>(across), PLOT.w - 1), top, bottom - 1);
     }
     fl_color(FL_FOREGROUND_COLOR);

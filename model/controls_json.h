@@ -28,6 +28,12 @@ inline std::string json_number(double value) {
     return text;
 }
 
+// A colour as CSS and SVG write it: "rgb(0,50,160)".
+inline std::string css_colour(const LayoutColour& colour) {
+    return "rgb(" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
+           std::to_string(colour.blue) + ")";
+}
+
 inline std::string controls_json(const ControlTable& table) {
     std::string json = "{\"title\":" + json_text(table.title) +
                        ",\"short_title\":" + json_text(table.short_title) + ",\"sliders\":[";
@@ -97,6 +103,9 @@ inline std::string controls_json(const ControlTable& table) {
         ",\"height\":" + std::to_string(TRACE_LAYOUT.height) + ",\"plot\":[" +
         std::to_string(plot.x) + "," + std::to_string(plot.y) + "," + std::to_string(plot.w) + "," +
         std::to_string(plot.h) + "],\"label_size\":" + std::to_string(TRACE_LAYOUT.label_size) +
-        ",\"tick_length\":" + std::to_string(TRACE_LAYOUT.tick_length) + "}}}";
+        ",\"tick_length\":" + std::to_string(TRACE_LAYOUT.tick_length) +
+        ",\"brightness_ticks\":" + std::to_string(TRACE_LAYOUT.brightness_ticks) + ",\"trace\":\"" +
+        css_colour(TRACE_LAYOUT.trace) + "\",\"reading\":\"" + css_colour(TRACE_LAYOUT.reading) +
+        "\",\"grid\":\"" + css_colour(TRACE_LAYOUT.grid) + "\"}}}";
     return json;
 }

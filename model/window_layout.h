@@ -54,16 +54,28 @@ static_assert(LAYOUT.sliders().size() == CONTROLS.sliders().size() &&
 static_assert(LAYOUT.display.w == CONTROLS.image_side && LAYOUT.display.h == CONTROLS.image_side,
               "the display shows the image pixel for pixel");
 
+struct LayoutColour {
+    int red, green, blue; // 0..255
+};
+
 // The detector's window (on the page, its panel's graph), in pixels at
 // 100 %: the graph's plot area, one column of the trace per pixel, with
-// the brightness axis's ticks at its left, the reading axis's below it and
-// the axes' names above and below.
+// the brightness axis's ticks at its left (0 to 1 in that many steps), the
+// reading axis's below it and the axes' names above and below; and its
+// colours. On white, the trace and the reading are dark enough for a
+// one-pixel line (WCAG's 4.5:1 and more), and told apart without colour:
+// the trace is a band, the reading a line across the whole graph.
 struct TraceLayout {
     int width;
     int height;
     LayoutBox plot;
     int label_size;
     int tick_length;
+    int brightness_ticks;
+    LayoutColour trace;
+    LayoutColour reading;
+    LayoutColour grid;
 };
 
-inline constexpr TraceLayout TRACE_LAYOUT{600, 340, {56, 30, 520, 250}, 11, 4};
+inline constexpr TraceLayout TRACE_LAYOUT{600,          340,         {56, 30, 520, 250}, 11, 4, 4,
+                                          {0, 50, 160}, {190, 0, 0}, {225, 225, 225}};

@@ -8,6 +8,7 @@
 
 #include "centre_detector.h"
 #include "controls.h"
+#include "controls_json.h"
 #include "detector_plot.h"
 #include "window_layout.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* BEGIN = "<!-- figure: trace -->";
 constexpr const char* END = "<!-- /figure -->";
 constexpr LayoutBox PLOT = TRACE_LAYOUT.plot;
-constexpr int BRIGHTNESS_TICKS = 4;
+constexpr int BRIGHTNESS_TICKS = TRACE_LAYOUT.brightness_ticks;
 // Larger than the window's labels: the figure is printed a few centimetres
 // wide.
 constexpr int FONT_SIZE = 15;
@@ -78,7 +79,7 @@ std::string figure() {
     // point a column's edges.
     // Short lines, as a person writes the guide's source and as Debian's
     // checks take a page for source, not for a minified build.
-    svg << "<path fill=\"rgb(0,50,160)\" d=\"M";
+    svg << "<path fill=\"" << css_colour(TRACE_LAYOUT.trace) << "\" d=\"M";
     const auto& bands = columns.bands();
     const auto point = [&](double x, double level, std::size_t count) {
         svg << (count == 0                   ? ""

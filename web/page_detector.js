@@ -17,16 +17,12 @@ let describing = null;
 const text = (address) => page.model.UTF8ToString(address);
 const summary = () => text(page.model._michelson_trace_summary());
 
-// The same colours as the window's graph.
-const TRACE_COLOUR = 'rgb(0, 50, 160)';
-const READING_COLOUR = 'rgb(190, 0, 0)';
-const GRID_COLOUR = 'rgb(225, 225, 225)';
-const BRIGHTNESS_TICKS = 4;
-
+// Laid out and coloured as the window's graph, by the table.
 function drawTrace() {
   drawing = false;
   const { model } = page;
   const { layout } = page.controls.detector;
+  const { brightness_ticks: brightnessTicks } = layout;
   const [left, top, width, height] = layout.plot;
   const bottom = top + height;
   model._michelson_trace_update();
@@ -47,12 +43,12 @@ function drawTrace() {
     context.textAlign = align;
     context.fillText(words, x, y);
   };
-  for (let i = 0; i <= BRIGHTNESS_TICKS; ++i) {
-    const level = i / BRIGHTNESS_TICKS;
+  for (let i = 0; i <= brightnessTicks; ++i) {
+    const level = i / brightnessTicks;
     const y = bottom - Math.round(level * height);
-    line(left, y, width, 1, GRID_COLOUR);
+    line(left, y, width, 1, layout.grid);
     line(left - tick, y, tick, 1, '#000');
-    label(text(model._michelson_tick_label(level, 1 / BRIGHTNESS_TICKS)), left - tick - 2, y,
+    label(text(model._michelson_tick_label(level, 1 / brightnessTicks)), left - tick - 2, y,
           'right');
   }
   const [from, to, step] = model.HEAPF64.subarray(model._michelson_trace_axis() / 8,
@@ -61,7 +57,7 @@ function drawTrace() {
   for (let i = 0; i <= ticks; ++i) {
     const value = from + i * step;
     const x = Math.min(left + Math.round(model._michelson_trace_position(value)), left + width - 1);
-    line(x, top, 1, height, GRID_COLOUR);
+    line(x, top, 1, height, layout.grid);
     line(x, bottom, 1, tick, '#000');
     label(text(model._michelson_tick_label(value, step)), x, bottom + tick + 8, 'center');
   }
@@ -70,7 +66,7 @@ function drawTrace() {
 
   const bands = model.HEAPF32.subarray(model._michelson_trace_bands() / 4,
                                        model._michelson_trace_bands() / 4 + 2 * width);
-  context.fillStyle = TRACE_COLOUR;
+  context.fillStyle = layout.trace;
   for (let c = 0; c < width; ++c) {
     const [low, high] = [bands[2 * c], bands[2 * c + 1]];
     if (low <= high) {
@@ -80,7 +76,7 @@ function drawTrace() {
   }
   const across = model._michelson_trace_position(settings()[2]);
   if (across >= 0 && across <= width) {
-    line(left + Math.min(Math.floor(across), width - 1), top, 1, height, READING_COLOUR);
+    line(left + Math.min(Math.floor(across), width - 1), top, 1, height, layout.reading);
   }
   context.strokeStyle = '#000';
   context.lineWidth = 1;
