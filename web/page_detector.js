@@ -6,7 +6,7 @@
 // this only draws it.
 import { announce } from './page_announce.js';
 import { followImage } from './page_changes.js';
-import { milliseconds, page, settings } from './page_model.js';
+import { commandKey, milliseconds, page, settings } from './page_model.js';
 
 const toggle = document.getElementById('detector');
 const panel = document.getElementById('detector-panel');
@@ -171,8 +171,7 @@ export function setUpDetector() {
   document.getElementById('trace-download').addEventListener('click', downloadData);
   document.getElementById('trace-clear').addEventListener('click', clearData);
   document.addEventListener('keydown', (event) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented ||
-        event.repeat || event.key.toLowerCase() !== page.controls.detector.open.key) {
+    if (commandKey(event) !== page.controls.detector.open.key) {
       return;
     }
     event.preventDefault();

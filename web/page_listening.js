@@ -6,7 +6,7 @@
 // themselves (browse mode) and for touch screens, which have no keys.
 import { announce } from './page_announce.js';
 import { followImage } from './page_changes.js';
-import { milliseconds, page, settings } from './page_model.js';
+import { commandKey, milliseconds, page, settings } from './page_model.js';
 import { switchMotorByKey } from './page_motor.js';
 import { setUpSound, switchSound } from './page_sound.js';
 
@@ -40,11 +40,7 @@ export function setUpListening() {
   describeButton.addEventListener('click', describeImage);
   setUpSound();
   document.addEventListener('keydown', (event) => {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented ||
-        event.repeat) {
-      return;
-    }
-    const key = event.key.toLowerCase();
+    const key = commandKey(event);
     if (key === describe.key) {
       event.preventDefault();
       describeImage();

@@ -58,5 +58,12 @@ export function settings() {
 export const format = (reading) => page.model.UTF8ToString(
   page.model._michelson_format_reading(reading));
 
+// The letter of a key that may be one of the page's commands (D, S, M, G),
+// lower case: pressed plain or with Shift, not repeating, and taken by no
+// other handler; null otherwise, where Ctrl, Alt or Meta make it the
+// desktop's or a screen reader's.
+export const commandKey = (event) => (event.altKey || event.ctrlKey || event.metaKey ||
+  event.defaultPrevented || event.repeat ? null : event.key.toLowerCase());
+
 // Seconds of the table in milliseconds, as the page's timers take them.
 export const milliseconds = (seconds) => seconds * 1000;
