@@ -76,6 +76,25 @@ inline std::vector<std::uint8_t> fringe_image(double nm_a, double nm_b, double r
     return image;
 }
 
+// At the image's centre, for the detector: the fringe order of light of
+// `nm` at a reading, 2 d / lambda, with d = 0.2 m at reading 0 and 0.1977 µm
+// less per micrometre of reading; the brightness of the two sources there,
+// each (1 + cos(2 pi order)) / 4; and the beat's envelope,
+// cos(pi (orderA - orderB)), whose zeros are the readings where the two
+// systems cancel and the fringes vanish.
+constexpr double CENTRE_PI = 3.141592653589793;
+inline double centre_order(double nm, double reading) {
+    return 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
+}
+inline double centre_brightness(double nm_a, double nm_b, double reading) {
+    return (2 + std::cos(2 * CENTRE_PI * centre_order(nm_a, reading)) +
+            std::cos(2 * CENTRE_PI * centre_order(nm_b, reading))) /
+           4;
+}
+inline double centre_envelope(double nm_a, double nm_b, double reading) {
+    return std::cos(CENTRE_PI * (centre_order(nm_a, reading) - centre_order(nm_b, reading)));
+}
+
 // The reading after `steps` motor steps from `start`, summed one step at a
 // time as the motor does.
 inline double reading_after_steps(double start, int steps) {

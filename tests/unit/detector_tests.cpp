@@ -1,10 +1,12 @@
 // The detector at the centre and its trace, against the physics stated
-// here on its own: each source gives (1 + cos(4 pi d / lambda)) / 4 at the
-// centre, and d = 0.2 m - 0.19768... µm per µm of reading.
+// apart from the program's (expected_fringes.h): each source gives
+// (1 + cos(4 pi d / lambda)) / 4 at the centre, and d = 0.2 m - 0.19768...
+// µm per µm of reading.
 
 #include "centre_detector.h"
 #include "controls.h"
 #include "detector_plot.h"
+#include "expected_fringes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +17,16 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
+using expected::centre_envelope;
+using expected::centre_order;
+
 constexpr double GAIN = 1.9768451700374246e-7; // metres of d per µm of reading
 constexpr double SHORTEST = CONTROLS.wavelength_a.minimum;
 
-double path_m(double reading) { return 0.2 - GAIN * reading; }
-// How many wavelengths of the round trip fit: the fringe order at the centre.
-double order(double nm, double reading) { return 2 * path_m(reading) / (nm * 1e-9); }
-double brightness(double nm_a, double nm_b, double reading) {
-    return (2 + std::cos(2 * PI * order(nm_a, reading)) + std::cos(2 * PI * order(nm_b, reading))) /
-           4;
-}
 // The reading nearest `near` where the fringe order of `nm` is a whole
 // number plus `fraction`.
 double reading_at_order(double nm, double near, double fraction) {
-    const double whole = std::floor(order(nm, near)) + fraction;
+    const double whole = std::floor(centre_order(nm, near)) + fraction;
     return (0.2 - whole * nm * 1e-9 / 2) / GAIN;
 }
 
@@ -51,9 +48,9 @@ TEST(Detector, SeesTheCentreBrightAndDarkWhereThePhysicsPutsThem) {
         {589.0, 589.0, bright, 1},
         {589.0, 589.0, dark, 0},
         {380.0, 380.0, violet, 0.5},
-        {589.0, 589.6, 0, brightness(589.0, 589.6, 0)},
-        {632.8, 450.0, 1234.5, brightness(632.8, 450.0, 1234.5)},
-        {780.0, 380.0, 7000, brightness(780.0, 380.0, 7000)},
+        {589.0, 589.6, 0, expected::centre_brightness(589.0, 589.6, 0)},
+        {632.8, 450.0, 1234.5, expected::centre_brightness(632.8, 450.0, 1234.5)},
+        {780.0, 380.0, 7000, expected::centre_brightness(780.0, 380.0, 7000)},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(centre_brightness({c.nm_a, c.nm_b, c.reading}), c.expected, 1e-6)
@@ -77,7 +74,8 @@ TEST(Detector, FillsAJumpAsTheMirrorSweepsIt) {
     }
     EXPECT_LE(widest, step * (1 + 1e-9));
     for (const std::size_t i : {std::size_t{1}, trace.size() / 3, trace.size() - 1}) {
-        EXPECT_NEAR(trace[i].brightness, brightness(589.0, 589.6, trace[i].reading_um), 1e-6);
+        EXPECT_NEAR(trace[i].brightness,
+                    expected::centre_brightness(589.0, 589.6, trace[i].reading_um), 1e-6);
     }
     EXPECT_EQ(trace.lowest_reading(), 0);
     EXPECT_EQ(trace.highest_reading(), 7000);
@@ -100,7 +98,7 @@ TEST(Detector, RecordsAChangeOfWavelengthOnceAndNothingForTheSameSettings) {
     trace.follow({500.0, 589.6, 50});
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1].reading_um, 50);
-    EXPECT_NEAR(trace[1].brightness, brightness(500.0, 589.6, 50), 1e-6);
+    EXPECT_NEAR(trace[1].brightness, expected::centre_brightness(500.0, 589.6, 50), 1e-6);
     trace.follow({500.0, 589.6, NAN});
     trace.follow({500.0, 589.6, INFINITY});
     EXPECT_EQ(trace.size(), 2u);
@@ -161,7 +159,8 @@ TEST(Detector, WritesItsDataAsABrazilianSpreadsheetReadsIt) {
         at = end + 1;
     }
     ASSERT_EQ(rows.size(), trace.size());
-    EXPECT_EQ(rows.back(), "868,500\t" + decimal_comma(brightness(589.0, 589.0, 868.5), 4));
+    EXPECT_EQ(rows.back(),
+              "868,500\t" + decimal_comma(expected::centre_brightness(589.0, 589.0, 868.5), 4));
     EXPECT_EQ(rows.front().substr(rows.front().find('\t')), "\t0,0000");
 
     EXPECT_EQ(detector_text(DetectorTrace(SHORTEST), ';', "\r\n"),
@@ -237,7 +236,7 @@ TEST(DetectorPlot, ShowsEachFringeOfAShortTravelAndTheBeatOfASweep) {
     }
     TraceColumns short_travel(560);
     short_travel.update(motor);
-    const double passed = order(589.0, 0) - order(589.0, motor.highest_reading());
+    const double passed = centre_order(589.0, 0) - centre_order(589.0, motor.highest_reading());
     EXPECT_NEAR(fringes_drawn(short_travel), passed, 1);
     EXPECT_EQ(std::floor(passed), 40);
 
@@ -251,9 +250,8 @@ TEST(DetectorPlot, ShowsEachFringeOfAShortTravelAndTheBeatOfASweep) {
     int waists = 0;
     for (int column = 0; column < whole.columns(); ++column) {
         const double from = whole.axis().minimum + column * 12.5;
-        const double envelope_from = std::cos(PI * (order(589.0, from) - order(589.6, from)));
-        const double envelope_to =
-            std::cos(PI * (order(589.0, from + 12.5) - order(589.6, from + 12.5)));
+        const double envelope_from = centre_envelope(589.0, 589.6, from);
+        const double envelope_to = centre_envelope(589.0, 589.6, from + 12.5);
         const PlotBand& band = whole.bands()[static_cast<std::size_t>(column)];
         ASSERT_FALSE(band.empty()) << column;
         if (envelope_from * envelope_to < 0) {

@@ -39,13 +39,17 @@ function traceColumns([x, y, width, height]) {
   return columns;
 }
 
-// Clicked as a user does, once it is scrolled into sight: the panel's
-// buttons lie below a small window's fold.
-async function click(page, id) {
+// Where a user's finger or pointer goes on an element, once it is
+// scrolled into sight: the panel's buttons lie below a small window's fold.
+async function centre(page, id) {
   await page.evaluate((which) => document.getElementById(which).scrollIntoView({ block: 'center' }),
                       id);
   const rect = await page.evaluate(rectOf, id);
-  await page.click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+  return [rect.x + rect.width / 2, rect.y + rect.height / 2];
+}
+
+async function click(page, id) {
+  await page.click(...await centre(page, id));
 }
 
 const panelOpen = () => !document.getElementById('detector-panel').hidden &&
@@ -143,13 +147,7 @@ pageTests('the detector', (session) => {
      async () => {
     const page = await session.open(undefined, { width: 360, height: 740, deviceScaleFactor: 2,
                                                  isMobile: true });
-    const centre = async (id) => {
-      await page.evaluate((which) => document.getElementById(which)
-        .scrollIntoView({ block: 'center' }), id);
-      const r = await page.evaluate(rectOf, id);
-      return [r.x + r.width / 2, r.y + r.height / 2];
-    };
-    await page.touch.tap(...await centre('detector'));
+    await page.touch.tap(...await centre(page, 'detector'));
     await waitFor(page, panelOpen, undefined, 'the panel open by a tap');
     const fit = await page.evaluate(() => ({
       scrollWidth: document.scrollingElement.scrollWidth,
@@ -164,7 +162,7 @@ pageTests('the detector', (session) => {
     for (const [id, width, height] of fit.buttons) {
       assert.ok(width >= 32 && height >= 32, `${id} is ${width} x ${height}`);
     }
-    await page.touch.tap(...await centre('trace-clear'));
+    await page.touch.tap(...await centre(page, 'trace-clear'));
     await waitFor(page, (cleared) => document.getElementById('announcer').textContent.trim() ===
                   cleared, detector.cleared, 'the trace cleared by a tap');
     await session.closeQuietly();

@@ -5,6 +5,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include "expected_fringes.h"
 #include "failure_images.h"
 #include "program_window.h"
 #include "spreadsheet.h"
@@ -22,13 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double PI = 3.141592653589793;
 constexpr LayoutBox PLOT = TRACE_LAYOUT.plot;
-
-// The fringe order at the centre, 2 d / lambda, d = 0.2 m at reading 0.
-double order(double nm, double reading) {
-    return 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
-}
 
 #if MICHELSON_UNDER_WINE
 // Wine names a window's class after the program's file.
@@ -144,9 +139,8 @@ TEST_F(DetectorWindow, DrawsTheDoubletsEnvelopeAfterASweep) {
         const Column& column = columns[static_cast<std::size_t>(c)];
         ASSERT_GE(column.top, 0) << "column " << c << " drawn";
         const double from = c * per_column;
-        const double envelope_from = std::cos(PI * (order(589.0, from) - order(589.6, from)));
-        const double envelope_to =
-            std::cos(PI * (order(589.0, from + per_column) - order(589.6, from + per_column)));
+        const double envelope_from = expected::centre_envelope(589.0, 589.6, from);
+        const double envelope_to = expected::centre_envelope(589.0, 589.6, from + per_column);
         const int band = column.bottom - column.top + 1;
         if (envelope_from * envelope_to < 0) {
             ++waists;
@@ -194,10 +188,9 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
         ASSERT_EQ(row.size(), 2u);
         ASSERT_TRUE(row[0].number && row[1].number) << "row " << i << ": " << row[0].value;
         const double reading = std::stod(row[0].value);
-        const double brightness = (2 + std::cos(2 * PI * order(589.0, reading)) +
-                                   std::cos(2 * PI * order(589.6, reading))) /
-                                  4;
-        EXPECT_NEAR(std::stod(row[1].value), brightness, 0.002) << "at " << reading << " µm";
+        EXPECT_NEAR(std::stod(row[1].value), expected::centre_brightness(589.0, 589.6, reading),
+                    0.002)
+            << "at " << reading << " µm";
     }
 
     // L clears the trace there, and Ctrl+C from the main window copies what
