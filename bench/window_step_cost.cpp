@@ -20,6 +20,7 @@
 #if MICHELSON_ACCESSIBILITY_BUS
 #include "atspi_reader.h"
 #endif
+#include "controls.h"
 #include "fringe_model.h"
 #include "image.h"
 #include "michelson_window.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
         }
         if (detector == "open") {
             client.key("g");
-            if (client.wait_for_window_named("Brilho no centro") == 0) {
+            if (client.wait_for_window_named(CONTROLS.detector.title) == 0) {
                 std::fprintf(stderr, "G opened no window for the detector\n");
                 return 1;
             }

@@ -388,8 +388,7 @@ TEST_F(Accessibility, DSaysTheDescriptionOncePerPress) {
 // and its keys; told active when it has the keyboard.
 TEST_F(Accessibility, TheDetectorsWindowIsASecondWindowWithItsNameAndKeys) {
     EventRecorder windows({"window:activate", "window:deactivate"});
-    client->key("g");
-    const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    const Window trace = open_trace();
     ASSERT_NE(trace, 0u);
     client->focus(trace);
     ASSERT_TRUE(pumped_until([&] { return application_.children().size() == 2; }))
@@ -419,8 +418,7 @@ TEST_F(Accessibility, TheDetectorsWindowIsASecondWindowWithItsNameAndKeys) {
     // it has the keyboard.
     client->focus(window);
     ASSERT_TRUE(pumped_until([&] { return frame.has_state(ATSPI_STATE_ACTIVE); }));
-    client->key("g");
-    const Window again = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    const Window again = open_trace();
     ASSERT_NE(again, 0u);
     ASSERT_TRUE(pumped_until([&] { return application_.children().size() == 2; }));
     client->focus(again);
@@ -657,8 +655,7 @@ TEST_F(WithOrca, TheDetectorsWindowAndWhatItsKeysDidAreHeard) {
         const std::vector<std::string> all = said();
         return std::count(all.begin(), all.end(), utterance);
     };
-    client->key("g");
-    const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    const Window trace = open_trace();
     ASSERT_NE(trace, 0u);
     client->focus(trace);
     EXPECT_TRUE(says(CONTROLS.detector.title));

@@ -1,5 +1,6 @@
 #include "program_window.h"
 
+#include "controls.h"
 #include "failure_images.h"
 
 #include <thread>
@@ -116,6 +117,13 @@ int ProgramWindow::motor_step_appearing(double nm_a, double nm_b, double start, 
         // display every millisecond beside the program being timed.
         patience, std::chrono::milliseconds(10));
     return found;
+}
+
+Window ProgramWindow::open_trace() {
+    client->key("g");
+    const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
+    EXPECT_NE(trace, 0u) << "G opened no window titled \"" << CONTROLS.detector.title << "\"";
+    return trace;
 }
 
 void ProgramWindow::click(Point at) {

@@ -64,6 +64,9 @@ class ProgramWindow : public ::testing::Test {
     int motor_step_appearing(double nm_a, double nm_b, double start, int least, int most);
 
     void click(Point at);
+    // G, and the detector's window that it opens; 0, and a failure, where
+    // none appears.
+    Window open_trace();
     // Presses at `from`, moves in steps to `to_root` and releases. With
     // `settle`, the release waits until the display has followed the pointer;
     // otherwise it comes after a short pause, as in a hurried hand.

@@ -45,14 +45,6 @@ class DetectorWindow : public drivers::ProgramWindow {
         client->click(x + 2, y + height - 2);
     }
 
-    // G, and the window it opens.
-    Window open_trace() {
-        client->key("g");
-        const Window trace = client->wait_for_window_named(CONTROLS.detector.title, patience);
-        EXPECT_NE(trace, 0u) << "G opened no window titled \"" << CONTROLS.detector.title << "\"";
-        return trace;
-    }
-
     // The plot's rows where each column is drawn in the trace's colour:
     // first the topmost, then the lowest, -1 for a column with none.
     struct Column {
