@@ -4,7 +4,8 @@
 // browser finds its icon inside (it would otherwise ask the server). The
 // controls' texts, ranges and start values come from the module's own table
 // of controls, so that the page shows them before its script runs, or
-// without it.
+// without it; and so does the image at the start values, which its first
+// frame shows before the model runs.
 //
 // With --site, also the web app's folder for a web server: the same page
 // as index.html, with only the lines added that an installable app needs
@@ -23,6 +24,7 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { basename, dirname, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 
 const value = { type: 'string' };
@@ -197,6 +199,42 @@ function namesOf(node) {
   return names;
 }
 
+// The image at the start values as the first frame shows it, before the
+// model runs (page_start_image.js): each distance's colour once, in the
+// order in which the page reads them. Read back by the page's own code
+// here, the build stops unless it gives the model's image byte for byte.
+async function startImage() {
+  const { startImagePixels } = await import(
+    pathToFileURL(join(resolve(dirname(options.script)), 'page_start_image.js')).href);
+  const side = controls.image_side;
+  const bytes = side * side * 4;
+  if (controls.bytes_per_pixel !== 4) {
+    throw new Error(`the start image needs 4 bytes a pixel, not ${controls.bytes_per_pixel}`);
+  }
+  const at = model._michelson_render(...controls.sliders.map((slider) => slider.initial));
+  const image = model.HEAPU8.slice(at, at + bytes);
+  const pixels = new Uint32Array(image.buffer);
+  const colourOf = new Map();
+  for (let row = 0; row <= side >> 1; ++row) {
+    for (let column = 0; column <= side >> 1; ++column) {
+      const distance = (2 * column - side) ** 2 + (2 * row - side) ** 2;
+      if (!colourOf.has(distance)) {
+        colourOf.set(distance, pixels[row * side + column]);
+      }
+    }
+  }
+  const colours = Uint32Array.from(colourOf.values());
+  const drawn = new Uint8Array(startImagePixels(colours, side).buffer);
+  const wrong = drawn.findIndex((byte, i) => byte !== image[i]);
+  if (wrong >= 0) {
+    throw new Error(`the start image differs from the model's at byte ${wrong}`);
+  }
+  return Buffer.from(colours.buffer).toString('base64');
+}
+
+// A script of the page made of its modules, in one function of its own.
+const bundle = (entry) => withoutComments(`(function () {\n'use strict';\n${joinModules(entry)}})();`);
+
 // One pass over a template: no inserted text is searched again.
 const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
   if (!(name in values)) {
@@ -230,7 +268,9 @@ const parts = {
   MODULE_WASM: wasm.toString('base64'),
   WASM_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_wasm.js'), 'utf8')),
   HEAD_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_head.js'), 'utf8')),
-  PAGE_JS: withoutComments(`(function () {\n'use strict';\n${joinModules(options.script)}})();`),
+  PAGE_JS: bundle(options.script),
+  START_IMAGE: await startImage(),
+  FIRST_FRAME_JS: bundle(join(dirname(options.script), 'page_first_frame.js')),
   // The web app's lines, which the single page goes without.
   APP_HEAD: '',
   APP_BODY: '',
@@ -238,6 +278,7 @@ const parts = {
 // Text that would end its element early, or open a comment that the parser
 // would then look for the end of.
 for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/script|<!--/i],
+                              ['FIRST_FRAME_JS', /<\/script|<!--/i],
                               ['WASM_JS', /<\/script|<!--/i], ['HEAD_JS', /<\/script|<!--/i],
                               ['PAGE_CSS', /<\/style|<!--/i]]) {
   if (ending.test(parts[name])) {

@@ -3,20 +3,22 @@
 // on the canvas; the model also says what the image shows, in words and in
 // sound. Nothing here computes a pixel, a word or a tone, and the controls'
 // texts, ranges, steps, start values and the motor come from the model's
-// table of controls. Until it runs, the page shows a message where the
-// image goes and its controls are disabled.
+// table of controls. Until it runs, the page shows the image at the start
+// values, which its build computed with the model, and its controls are
+// disabled; without script, a message where the image goes.
 //
 // The page's parts are modules, which the page's assembly joins into one
 // script, each after what it imports: the state and the readings, the
-// address, the keys and held buttons, the motor's clock, the pixel ratio,
-// the image's description and sound, and the detector at the centre.
+// address, the keys and held buttons, the motor's clock, the image's
+// description and sound, and the detector at the centre. The first frame's
+// image and the pixel ratio have a script of their own, which runs as soon
+// as the canvas is read (page_first_frame.js).
 import { applyAddress, setUpAddress } from './page_address.js';
 import { setUpDetector } from './page_detector.js';
 import { setUpSliderKeys } from './page_keys.js';
 import { setUpListening } from './page_listening.js';
 import { page, setUpModel } from './page_model.js';
 import { setUpMotor } from './page_motor.js';
-import { followRatio } from './page_ratio.js';
 
 // The page's state for whoever drives it: "true" once running, "false"
 // once it has given up.
@@ -45,7 +47,6 @@ function start(model) {
   // mystery wavelength in the address keeps its slider disabled.
   setUpAddress();
   applyAddress();
-  followRatio();
   document.getElementById('message').hidden = true;
   page.canvas.hidden = false;
   document.documentElement.dataset.ready = 'true';

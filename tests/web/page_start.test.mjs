@@ -85,24 +85,43 @@ pageTests('opening', (session) => {
 
 
 // Each frame until the page is ready: whether it showed the message that
-// says that scripts do not run. Run before any script of the page's own.
+// says that scripts do not run, and whether it showed the canvas; the
+// canvas's pixels as the first frame that showed it held them. Run before
+// any script of the page's own.
 function watchFrames() {
   window.framesSeen = [];
+  window.firstImage = null;
   const look = () => {
-    const message = document.getElementById('message');
-    window.framesSeen.push(message !== null && !message.hidden &&
-                           getComputedStyle(message).visibility === 'visible');
-    if (document.documentElement.dataset.ready === undefined) {
-      window.requestAnimationFrame(look);
+    if (document.documentElement.dataset.ready !== undefined) {
+      return;
     }
+    const message = document.getElementById('message');
+    const canvas = document.getElementById('fringes');
+    const shown = (element) => element !== null && !element.hidden &&
+      getComputedStyle(element).visibility === 'visible';
+    window.framesSeen.push({ message: shown(message), image: shown(canvas) });
+    if (shown(canvas) && window.firstImage === null) {
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext('2d');
+      context.drawImage(canvas, 0, 0);
+      const { data } = context.getImageData(0, 0, copy.width, copy.height);
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      }
+      window.firstImage = btoa(text);
+    }
+    window.requestAnimationFrame(look);
   };
   window.requestAnimationFrame(look);
 }
 
 describe(`the page in ${engineName} as it starts`,
          { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
-  it('never shows the message for a browser without script while its script starts, also on ' +
-     'a slow machine', async () => {
+  it('shows the exact start image from its first frames, before the model runs, and never ' +
+     'the message for a browser without script, also on a slow machine', async () => {
     const browser = await launch(engineName);
     try {
       const page = await browser.open(pageUrl, { atStart: watchFrames });
@@ -110,13 +129,35 @@ describe(`the page in ${engineName} as it starts`,
       if (page.cdp) {
         await (await page.cdp).send('Emulation.setCPUThrottlingRate', { rate: 4 });
       }
+      const start = nativeImage(DEFAULTS);
+      let framesBeforeTheModel = 0;
       for (let load = 0; load < 3; ++load) {
         await page.reload();
-        const seen = await page.evaluate(() => window.framesSeen);
-        assert.ok(seen.length > 0, 'frames were seen');
-        assert.deepEqual(seen.filter((shown) => shown), [], `load ${load}: ${seen.length} frames`);
+        const { seen, image } = await page.evaluate(
+          () => ({ seen: window.framesSeen, image: window.firstImage }));
+        const why = `load ${load}: ${JSON.stringify(seen)}`;
+        assert.deepEqual(seen.filter((frame) => frame.message), [], why);
+        // Frames before the page is ready come before the model's first
+        // image: what they show is the page's stored one.
+        framesBeforeTheModel += seen.filter((frame) => frame.image).length;
+        if (image !== null) {
+          assert.equal(firstDifference(Buffer.from(image, 'base64'), SIDE, start), null, why);
+        }
         assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), 'true');
       }
+      // On the slowed machine the model is ready frames after the start;
+      // a fast one may be ready before its first frame.
+      if (page.cdp) {
+        assert.ok(framesBeforeTheModel > 0, 'the image was shown before the model ran');
+      }
+      // Settings in the address: the model draws them once it runs, and
+      // until then the canvas shows nothing, not the start image.
+      await page.navigate(`${pageUrl}#a=500&b=${B0}&m=${M0}`);
+      await page.reload();
+      const seen = await page.evaluate(() => window.framesSeen);
+      assert.deepEqual(seen.filter((frame) => frame.image || frame.message), [],
+                       JSON.stringify(seen));
+      await assertImage(page, [500, B0, M0], 'from the address');
       assert.deepEqual(page.problems(), []);
       await page.close();
     } finally {
