@@ -1,6 +1,7 @@
 // The page's cold start in Chromium with its CPU slowed four times, as on a
 // low-end Chromebook: from navigation to the exact first image on the
-// canvas, to the frame that shows it (what the student sees), to the page
+// canvas, to the frame that shows it (what the student sees) and the end
+// of that frame's layout and paint, to the page
 // ready for keys and to the first paint, beside a bare page that only
 // fills and draws a canvas of the same size, alternated in one run so that
 // both see the same machine; the web app's index.html, served, on a first
@@ -92,7 +93,15 @@ function markStages() {
     const result = put.apply(this, args);
     if (marks.drawn === undefined) {
       marks.drawn = now();
-      window.requestAnimationFrame(() => { marks.shown = now(); });
+      window.requestAnimationFrame(() => {
+        marks.shown = now();
+        // A task queued now runs once the frame's own work on the main
+        // thread (style, layout, paint) is done, or later where the parser
+        // takes its turn first: at most the time it can be presented.
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => { marks.painted = now(); };
+        channel.port2.postMessage(null);
+      });
     }
     return result;
   };
@@ -100,7 +109,7 @@ function markStages() {
   // Ready, and the frame that shows the image has begun.
   window.startReady = new Promise((resolve) => {
     // A page that draws no image (the document alone) is done when ready.
-    const shown = () => (marks.shown !== undefined || marks.drawn === undefined ? resolve()
+    const shown = () => (marks.painted !== undefined || marks.drawn === undefined ? resolve()
       : window.requestAnimationFrame(shown));
     new MutationObserver(() => {
       if (document.documentElement.dataset.ready === 'true' && marks.ready === undefined) {
@@ -215,6 +224,7 @@ for (let round = 0; round < rounds; ++round) {
   bares.push(marks.bare);
   documents.push(marks.document);
   const bare = { bareDrawn: marks.bare.drawn, bareShown: marks.bare.shown,
+                 barePainted: marks.bare.painted,
                  bareReady: marks.bare.ready, barePaint: marks.bare.paint,
                  documentPaint: marks.document.paint };
   pages.push({ ...marks.page, ...bare });
@@ -234,6 +244,7 @@ const ms = (value) => (value === undefined ? '    -' : `${value.toFixed(0).padSt
 console.log(`rounds: ${rounds}, CPU slowed ${THROTTLE} times`);
 console.log(`bare page, image drawn:       ${ms(median(bares.map((m) => m.drawn)))}`);
 console.log(`bare page, image shown:       ${ms(median(bares.map((m) => m.shown)))}`);
+console.log(`bare page, its frame painted: ${ms(median(bares.map((m) => m.painted)))}`);
 console.log(`bare page ready:              ${ms(median(bares.map((m) => m.ready)))}`);
 console.log(`bare page, first paint:       ${ms(median(bares.map((m) => m.paint)))}`);
 console.log(`the page's document without its scripts, first paint: ${
@@ -248,13 +259,15 @@ for (const [file, runs] of timed) {
                               ['compileStart', 'WebAssembly decoded'], ['compiled', 'compiled'],
                               ['instantiateStart', 'instantiating'],
                               ['instantiated', 'instantiated'], ['drawn', 'first image drawn'],
-                              ['shown', 'first image shown'], ['ready', 'ready'],
+                              ['shown', 'first image shown'],
+                              ['painted', 'its frame laid out, painted'], ['ready', 'ready'],
                               ['paint', 'first paint']]) {
     console.log(`  ${what.padEnd(28)}${ms(stage(name))}`);
   }
   const ratio = (name, bareName) => spread(runs.map((m) => m[name] / m[bareName]));
   console.log('  the rounds\' ratios to the bare page, median (quartiles):');
   console.log(`    the frame that shows the exact image ${ratio('shown', 'bareShown')}`);
+  console.log(`    that frame laid out, painted  ${ratio('painted', 'barePainted')}`);
   console.log(`    the exact first image drawn   ${ratio('drawn', 'bareDrawn')}`);
   console.log(`    ready for keys                ${ratio('ready', 'bareReady')}`);
   console.log(`    the first paint               ${ratio('paint', 'barePaint')}`);
