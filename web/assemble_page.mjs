@@ -200,36 +200,25 @@ function namesOf(node) {
 }
 
 // The image at the start values as the first frame shows it, before the
-// model runs (page_start_image.js): each distance's colour once, in the
-// order in which the page reads them. Read back by the page's own code
-// here, the build stops unless it gives the model's image byte for byte.
+// model runs: the part of it that the page keeps (page_start_image.js).
+// Read back by the page's own code here, the build stops unless it gives
+// the model's image byte for byte.
 async function startImage() {
-  const { startImagePixels } = await import(
+  const { startImagePixels, startImageTriangle } = await import(
     pathToFileURL(join(resolve(dirname(options.script)), 'page_start_image.js')).href);
   const side = controls.image_side;
-  const bytes = side * side * 4;
   if (controls.bytes_per_pixel !== 4) {
     throw new Error(`the start image needs 4 bytes a pixel, not ${controls.bytes_per_pixel}`);
   }
   const at = model._michelson_render(...controls.sliders.map((slider) => slider.initial));
-  const image = model.HEAPU8.slice(at, at + bytes);
-  const pixels = new Uint32Array(image.buffer);
-  const colourOf = new Map();
-  for (let row = 0; row <= side >> 1; ++row) {
-    for (let column = 0; column <= side >> 1; ++column) {
-      const distance = (2 * column - side) ** 2 + (2 * row - side) ** 2;
-      if (!colourOf.has(distance)) {
-        colourOf.set(distance, pixels[row * side + column]);
-      }
-    }
-  }
-  const colours = Uint32Array.from(colourOf.values());
-  const drawn = new Uint8Array(startImagePixels(colours, side).buffer);
+  const image = model.HEAPU8.slice(at, at + side * side * 4);
+  const triangle = startImageTriangle(new Int32Array(image.buffer), side);
+  const drawn = new Uint8Array(startImagePixels(triangle, side).buffer);
   const wrong = drawn.findIndex((byte, i) => byte !== image[i]);
   if (wrong >= 0) {
     throw new Error(`the start image differs from the model's at byte ${wrong}`);
   }
-  return Buffer.from(colours.buffer).toString('base64');
+  return Buffer.from(triangle.buffer).toString('base64');
 }
 
 // A script of the page made of its modules, in one function of its own.

@@ -1,42 +1,48 @@
 // The image at the table's start values, which the page's build computed
 // with the model, drawn as soon as the parser has read the canvas: the
-// first frame shows it, long before the model runs. Each distance from the
-// centre has one colour, and the image is the mirror image of its upper
-// left part, as the renderer draws it. The build lists each distance's
-// colour once (red, green, blue and alpha bytes), in the order in which a
-// reading of that part, row by row, first meets it; the part is read here
-// in the same order, and its mirror images are copies.
+// first frame shows it, long before the model runs. A pixel's colour
+// depends only on its distance from the centre, so the square image is
+// the mirror image of its upper left quarter, and that quarter is its own
+// mirror image across the diagonal. The build keeps the quarter's pixels
+// on and below the diagonal (column <= row), row by row, as red, green,
+// blue and alpha bytes; the rest are copies.
 
 // The pixels, one 32-bit word each in the canvas's byte order, of a side ×
-// side image from its colours in that order, each a 32-bit word too.
-export function startImagePixels(colours, side) {
-  const pixels = new Uint32Array(side * side);
+// side image from that triangle, each pixel a 32-bit word too (signed, which
+// keeps them small integers for the script engine).
+export function startImagePixels(triangle, side) {
+  const pixels = new Int32Array(side * side);
   const half = side >> 1;
-  // One place for each possible distance (twice dx and twice dy squared),
-  // holding one more than its colour's number, 0 until met.
-  const colourOf = new Uint32Array(2 * side * side + 1);
-  let met = 0;
-  for (let row = 0; row <= half; ++row) {
-    const twiceDy = 2 * row - side;
-    const start = row * side;
-    for (let column = 0; column <= half; ++column) {
-      const twiceDx = 2 * column - side;
-      const distance = twiceDx * twiceDx + twiceDy * twiceDy;
-      if (colourOf[distance] === 0) {
-        colourOf[distance] = ++met;
-      }
-      pixels[start + column] = colours[colourOf[distance] - 1];
+  for (let row = 0, at = 0; row <= half; at += ++row) {
+    pixels.set(triangle.subarray(at, at + row + 1), row * side);
+  }
+  for (let row = 0; row < half; ++row) {
+    for (let column = row + 1; column <= half; ++column) {
+      pixels[row * side + column] = pixels[column * side + row];
     }
-    // Column c repeats column side - c.
+  }
+  // Column c repeats column side - c, and row r row side - r.
+  for (let row = 0; row <= half; ++row) {
+    const start = row * side;
     const right = pixels.subarray(start + half + 1, start + side);
     right.set(pixels.subarray(start + 1, start + side - half));
     right.reverse();
   }
-  // Row r repeats row side - r.
   for (let row = half + 1; row < side; ++row) {
     pixels.copyWithin(row * side, (side - row) * side, (side - row + 1) * side);
   }
   return pixels;
+}
+
+// The triangle of a side × side image's pixels, as startImagePixels takes
+// it, for the page's build.
+export function startImageTriangle(pixels, side) {
+  const half = side >> 1;
+  const triangle = new Int32Array((half + 1) * (half + 2) / 2);
+  for (let row = 0, at = 0; row <= half; at += ++row) {
+    triangle.set(pixels.subarray(row * side, row * side + row + 1), at);
+  }
+  return triangle;
 }
 
 // Base64 text as bytes: by the browser's own decoder where there is one.
@@ -62,8 +68,8 @@ export function drawStartImage(canvas, text) {
   const { width: side } = canvas;
   const context = canvas.getContext('2d');
   const image = context.createImageData(side, side);
-  new Uint32Array(image.data.buffer).set(
-    startImagePixels(new Uint32Array(base64Bytes(text).buffer), side));
+  new Int32Array(image.data.buffer).set(
+    startImagePixels(new Int32Array(base64Bytes(text).buffer), side));
   context.putImageData(image, 0, 0);
   canvas.hidden = false;
 }

@@ -1,13 +1,13 @@
 // The page's WebAssembly module under Node (the engine of Chromium) against
 // the native program: every byte of the image over a table of settings,
 // ends included, the slider arithmetic against the toolkit's own, and the
-// table of controls.
+// table of controls; and the start image that the page keeps.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, describe, it } from 'node:test';
-import { CONTROLS, IMAGE_BYTES, loadModule, motorReading, nativeImages, nativeSliders,
-         paths } from './support.mjs';
+import { CONTROLS, DEFAULTS, firstDifference, IMAGE_BYTES, loadModule, motorReading,
+         nativeImages, nativeSliders, paths, SIDE } from './support.mjs';
 
 // A small seeded generator, so that a failure replays.
 function generator(seed) {
@@ -101,5 +101,20 @@ describe('the page\'s WebAssembly module', () => {
     const wasm = readFileSync(join(paths.module, 'michelson_web.wasm')).toString('base64');
     assert.ok(page.includes(`\n${loader}\n`), 'the page holds the loader');
     assert.ok(page.includes(`>${wasm}</script>`), 'the page holds the WebAssembly');
+  });
+});
+
+describe('the start image that the page keeps', () => {
+  // Node has no Uint8Array.fromBase64: the page's own decoder reads it, as
+  // in a browser without one (the browsers' tests read it with theirs).
+  it('is the native program\'s image at the start values, byte for byte', async () => {
+    const { base64Bytes, startImagePixels } = await import(
+      new URL('../../web/page_start_image.js', import.meta.url).href);
+    const page = readFileSync(paths.page, 'utf8');
+    const text = page.match(/<script id="start-image" type="application\/octet-stream">([^<]*)</)[1];
+    const pixels = new Uint8Array(
+      startImagePixels(new Int32Array(base64Bytes(text).buffer), SIDE).buffer);
+    assert.equal(firstDifference(pixels, SIDE, nativeImages([DEFAULTS])[0]), null);
+    assert.ok(pixels.every((byte, i) => i % 4 !== 3 || byte === 255), 'opaque');
   });
 });
