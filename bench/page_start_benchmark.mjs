@@ -105,6 +105,9 @@ function markStages() {
     }
     return result;
   };
+  // The document's first frame: where it begins after the image is drawn,
+  // the first paint is the frame that shows the image.
+  window.requestAnimationFrame(() => { marks.firstFrame = now(); });
   document.addEventListener('DOMContentLoaded', () => { marks.parsed = now(); });
   // Ready, and the frame that shows the image has begun.
   window.startReady = new Promise((resolve) => {
@@ -273,4 +276,8 @@ for (const [file, runs] of timed) {
   console.log(`    the first paint               ${ratio('paint', 'barePaint')}`);
   console.log(`  the first paint, to the document's without its scripts: ${
     ratio('paint', 'documentPaint')}`);
+  const imageFirst = runs.filter((m) => m.drawn !== undefined && m.firstFrame >= m.drawn);
+  console.log(`  the first paint shows the image in ${imageFirst.length} of ${runs.length} loads${
+    imageFirst.length === 0 ? ''
+      : `; in those, to the bare page's: ${spread(imageFirst.map((m) => m.paint / m.barePaint))}`}`);
 }

@@ -5,8 +5,8 @@
 //   node web_benchmark.mjs MODULE_DIR FRINGE_BENCHMARK [ROUNDS]
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
+import { instantiateModel } from '../web/page_module.js';
 
 const [moduleArgument, nativeBenchmark, roundsText = '7'] = process.argv.slice(2);
 const moduleDir = resolve(moduleArgument ?? '');
@@ -19,8 +19,8 @@ const rounds = Number(roundsText);
 // so that no frame repeats the one before.
 const SETTINGS = [589.0, 589.6, 1234.5];
 
-const create = createRequire(import.meta.url)(join(moduleDir, 'michelson_web.js'));
-const model = await create({ wasmBinary: readFileSync(join(moduleDir, 'michelson_web.wasm')) });
+const model = await instantiateModel(
+  await WebAssembly.compile(readFileSync(join(moduleDir, 'michelson_web.wasm'))));
 const MOTOR_STEP = JSON.parse(model.UTF8ToString(model._michelson_controls())).motor.step;
 
 function wasmMsPerFrame() {

@@ -32,5 +32,6 @@ rm -rf "$build/site"
 cp -r "$build/cmake/web/site" "$build/site"
 # The module alone, for the checks and the benchmark under Node.
 mkdir -p "$build/module"
-cp "$build/cmake/web/michelson_web.js" "$build/cmake/web/michelson_web.wasm" "$build/module/"
+rm -f "$build/module/michelson_web.js"
+cp "$build/cmake/web/michelson_web.wasm" "$build/module/"
 ls -l "$build/page" "$build/site"

@@ -1,5 +1,5 @@
-// Puts the styles, the icon, the module's loader, its WebAssembly (as base64)
-// and the page's script into the page template, making one file that
+// Puts the styles, the icon, the module's WebAssembly (as base64) and the
+// page's scripts into the page template, making one file that
 // fetches nothing: the page hands the module its bytes itself, and the
 // browser finds its icon inside (it would otherwise ask the server). The
 // controls' texts, ranges and start values come from the module's own table
@@ -17,7 +17,7 @@
 // The page's script is made of its modules, from --script (page.js) and
 // what it imports, each after what it imports, in one function of their own
 // so that nothing of it is global (join_modules below).
-//   node assemble_page.mjs --template FILE --css FILE --icon FILE --module-js FILE
+//   node assemble_page.mjs --template FILE --css FILE --icon FILE
 //     --module-wasm FILE --script FILE --version V --emscripten-version V --output FILE
 //     [--site DIR --service-worker FILE --icons DIR --guide FILE]
 import { createHash } from 'node:crypto';
@@ -30,13 +30,13 @@ import { parseArgs } from 'node:util';
 const value = { type: 'string' };
 const { values: options } = parseArgs({
   options: {
-    template: value, css: value, icon: value, 'module-js': value, 'module-wasm': value,
+    template: value, css: value, icon: value, 'module-wasm': value,
     script: value,
     version: value, 'emscripten-version': value, output: value,
     site: value, 'service-worker': value, icons: value, guide: value,
   },
 });
-const required = ['template', 'css', 'icon', 'module-js', 'module-wasm', 'script', 'version',
+const required = ['template', 'css', 'icon', 'module-wasm', 'script', 'version',
                   'emscripten-version', 'output'];
 const forSite = ['service-worker', 'icons', 'guide'];
 const missing = [...required, ...(options.site ? forSite : [])].filter((name) => !options[name]);
@@ -62,8 +62,11 @@ const acorn = () => {
 const { parse } = acorn();
 
 const wasm = readFileSync(options['module-wasm']);
-const model = await require(resolve(options['module-js']))(
-  { wasmBinary: wasm });
+// The page's scripts are modules of this folder's, which Node imports too.
+const pageModule = (name) => import(
+  pathToFileURL(join(resolve(dirname(options.script)), name)).href);
+const { instantiateModel } = await pageModule('page_module.js');
+const model = await instantiateModel(await WebAssembly.compile(wasm));
 const controls = JSON.parse(model.UTF8ToString(model._michelson_controls()));
 
 const escape = (text) => String(text).replace(/[&<>"]/g,
@@ -204,8 +207,7 @@ function namesOf(node) {
 // Read back by the page's own code here, the build stops unless it gives
 // the model's image byte for byte.
 async function startImage() {
-  const { startImagePixels, startImageTriangle } = await import(
-    pathToFileURL(join(resolve(dirname(options.script)), 'page_start_image.js')).href);
+  const { startImagePixels, startImageTriangle } = await pageModule('page_start_image.js');
   const side = controls.image_side;
   if (controls.bytes_per_pixel !== 4) {
     throw new Error(`the start image needs 4 bytes a pixel, not ${controls.bytes_per_pixel}`);
@@ -253,7 +255,6 @@ const parts = {
   TRACE_CLEAR: escape(controls.detector.clear),
   PAGE_CSS: fill(readFileSync(options.css, 'utf8'), { BACKGROUND }),
   PAGE_ICON: readFileSync(options.icon).toString('base64'),
-  MODULE_JS: readFileSync(options['module-js'], 'utf8'),
   MODULE_WASM: wasm.toString('base64'),
   WASM_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_wasm.js'), 'utf8')),
   HEAD_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_head.js'), 'utf8')),
@@ -266,7 +267,7 @@ const parts = {
 };
 // Text that would end its element early, or open a comment that the parser
 // would then look for the end of.
-for (const [name, ending] of [['MODULE_JS', /<\/script|<!--/i], ['PAGE_JS', /<\/script|<!--/i],
+for (const [name, ending] of [['PAGE_JS', /<\/script|<!--/i],
                               ['FIRST_FRAME_JS', /<\/script|<!--/i],
                               ['WASM_JS', /<\/script|<!--/i], ['HEAD_JS', /<\/script|<!--/i],
                               ['PAGE_CSS', /<\/style|<!--/i]]) {

@@ -18,6 +18,7 @@ import { setUpDetector } from './page_detector.js';
 import { setUpSliderKeys } from './page_keys.js';
 import { setUpListening } from './page_listening.js';
 import { page, setUpModel } from './page_model.js';
+import { instantiateModel } from './page_module.js';
 import { setUpMotor } from './page_motor.js';
 
 // The page's state for whoever drives it: "true" once running, "false"
@@ -58,20 +59,12 @@ function start(model) {
 // refused by the page's environment (a content security policy without
 // 'wasm-unsafe-eval').
 function boot() {
-  if (typeof WebAssembly !== 'object' || typeof createMichelsonModule !== 'function' ||
-      !(window.michelsonWasm instanceof Promise)) {
+  if (typeof WebAssembly !== 'object' || !(window.michelsonWasm instanceof Promise)) {
     showMessage(pageTexts().no_wasm);
     return;
   }
-  const refused = () => showMessage(pageTexts().wasm_blocked);
-  createMichelsonModule({
-    printErr: () => {},
-    instantiateWasm(imports, receive) {
-      window.michelsonWasm.then((module) => WebAssembly.instantiate(module, imports))
-        .then((instance) => receive(instance), refused);
-      return {};
-    },
-  }).then(start, refused);
+  window.michelsonWasm.then(instantiateModel)
+    .then(start, () => showMessage(pageTexts().wasm_blocked));
 }
 
 boot();

@@ -43,8 +43,7 @@ const linter = new eslint.ESLint({
       files: pageModules,
       languageOptions: {
         sourceType: 'module',
-        // Emscripten's loader, a script of the page before the modules.
-        globals: { ...globals.browser, createMichelsonModule: 'readonly' },
+        globals: globals.browser,
       },
     },
     { files: pageScripts, languageOptions: { sourceType: 'script', globals: globals.browser } },

@@ -97,9 +97,7 @@ describe('the page\'s WebAssembly module', () => {
 
   it('is the module inside the page, byte for byte', () => {
     const page = readFileSync(paths.page, 'utf8');
-    const loader = readFileSync(join(paths.module, 'michelson_web.js'), 'utf8');
     const wasm = readFileSync(join(paths.module, 'michelson_web.wasm')).toString('base64');
-    assert.ok(page.includes(`\n${loader}\n`), 'the page holds the loader');
     assert.ok(page.includes(`>${wasm}</script>`), 'the page holds the WebAssembly');
   });
 });

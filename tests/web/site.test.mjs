@@ -80,7 +80,6 @@ function siteOfVersion(version) {
   execFileSync(process.execPath, [
     join(web, 'assemble_page.mjs'), '--template', join(web, 'page.html'),
     '--css', join(web, 'page.css'), '--icon', join(source, 'packaging/icons/michelson-32.png'),
-    '--module-js', join(paths.module, 'michelson_web.js'),
     '--module-wasm', join(paths.module, 'michelson_web.wasm'),
     '--script', join(web, 'page.js'),
     '--version', version, '--emscripten-version', 'test', '--output', join(dir, 'single.html'),

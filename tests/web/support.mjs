@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import zlib from 'node:zlib';
+import { instantiateModel } from '../../web/page_module.js';
 
 function required(name) {
   const value = process.env[name];
@@ -164,11 +165,10 @@ export async function startSoundServer() {
   };
 }
 
-// The page's module under Node, with its WebAssembly handed over as the page
-// does.
+// The page's module under Node, instantiated by the page's own code.
 export async function loadModule() {
-  const create = createRequire(import.meta.url)(join(paths.module, 'michelson_web.js'));
-  return create({ wasmBinary: readFileSync(join(paths.module, 'michelson_web.wasm')) });
+  return instantiateModel(
+    await WebAssembly.compile(readFileSync(join(paths.module, 'michelson_web.wasm'))));
 }
 
 // The reading after `steps` motor steps from `start`, added one at a time
