@@ -1,16 +1,16 @@
 // The page's cold start in Chromium with its CPU slowed four times, as on a
 // low-end Chromebook: from navigation to the exact first image on the
-// canvas, to the frame that shows it (what the student sees) and the end
-// of that frame's layout and paint, to the page
-// ready for keys and to the first paint, beside a bare page that only
-// fills and draws a canvas of the same size, alternated in one run so that
-// both see the same machine; the web app's index.html, served, on a first
-// visit and on a repeat visit under its service worker; and the page's own
-// document without its scripts, whose first paint is the cost of its text. For the
-// page, where the time goes: the parse of the document, the WebAssembly's
-// compilation (which starts once it is decoded) and instantiation, the first
-// image, and what comes after it until the page is ready; and the first
-// paint.
+// canvas, to the frame that shows it (what the student sees) and the end of
+// that frame's layout and paint, to the page ready for keys and to the
+// first paint, beside a bare page that only fills and draws a canvas of the
+// same size, alternated in one run so that both see the same machine; the
+// page from a link with settings in its address, which only the model can
+// draw; the web app's index.html, served, on a first visit and on a repeat
+// visit under its service worker; and the page's own document without its
+// scripts, whose first paint is the cost of its text. For the page, where
+// the time goes: the parse of the document, the WebAssembly's compilation
+// (which starts once it is decoded) and instantiation, the first image, and
+// what comes after it until the page is ready; and the first paint.
 //   node page_start_benchmark.mjs PAGE DEPENDENCIES [ROUNDS [OTHER_PAGE...]]
 // With MICHELSON_WEB_SITE naming the web app's folder, the app is timed too.
 // DEPENDENCIES is the folder where tests/web/install_dependencies.sh put
@@ -195,10 +195,16 @@ const spread = (values) => {
   return `${at(0.5).toFixed(2)} (${at(0.25).toFixed(2)}-${at(0.75).toFixed(2)})`;
 };
 const urlOf = (file) => pathToFileURL(resolve(file)).href;
+// A link with the start settings in its address, as a reload or a
+// teacher's link has them: the page draws it only once the model runs.
+const { sliders } = JSON.parse(readFileSync(pageArgument, 'utf8')
+  .match(/<script id="controls" type="application\/json">([^<]*)<\/script>/)[1]);
+const startAddress = sliders.map((slider) => `${slider.address_key}=${slider.initial}`).join('&');
 const bareUrl = pathToFileURL(bare).href;
 const documentUrl = pathToFileURL(documentOnly).href;
 await start(urlOf(pageArgument)); // the browser's own first start, outside the figures
 const pages = [];
+const links = [];
 const bares = [];
 const documents = [];
 const variants = others.map(() => []);
@@ -218,6 +224,7 @@ for (let round = 0; round < rounds; ++round) {
   const marks = {};
   const jobs = [['bare', () => start(bareUrl)], ['document', () => start(documentUrl)],
                 ['page', () => start(urlOf(pageArgument))],
+                ['link', () => start(`${urlOf(pageArgument)}#${startAddress}`)],
                 ...others.map((other, i) => [`other${i}`, () => start(urlOf(other))]),
                 ...(appUrl === null ? [] : [['appFirst', () => start(appUrl)],
                                             ['appRepeat', () => start(appUrl, { repeat: true })]])];
@@ -231,6 +238,7 @@ for (let round = 0; round < rounds; ++round) {
                  bareReady: marks.bare.ready, barePaint: marks.bare.paint,
                  documentPaint: marks.document.paint };
   pages.push({ ...marks.page, ...bare });
+  links.push({ ...marks.link, ...bare });
   for (const i of others.keys()) {
     variants[i].push({ ...marks[`other${i}`], ...bare });
   }
@@ -252,7 +260,8 @@ console.log(`bare page ready:              ${ms(median(bares.map((m) => m.ready)
 console.log(`bare page, first paint:       ${ms(median(bares.map((m) => m.paint)))}`);
 console.log(`the page's document without its scripts, first paint: ${
   ms(median(documents.map((m) => m.paint)))}`);
-const timed = [[pageArgument, pages], ...others.map((o, i) => [o, variants[i]]),
+const timed = [[pageArgument, pages], [`${pageArgument}#${startAddress}`, links],
+               ...others.map((o, i) => [o, variants[i]]),
                ...(appUrl === null ? [] : [['the web app, first visit', appFirst],
                                            ['the web app, repeat visit', appRepeat]])];
 for (const [file, runs] of timed) {
