@@ -62,7 +62,7 @@ const acorn = () => {
 const { parse } = acorn();
 
 const wasm = readFileSync(options['module-wasm']);
-// The page's scripts are modules of this folder's, which Node imports too.
+// The page's modules, beside --script, which Node imports too.
 const pageModule = (name) => import(
   pathToFileURL(join(resolve(dirname(options.script)), name)).href);
 const { instantiateModel } = await pageModule('page_module.js');
@@ -224,7 +224,8 @@ async function startImage() {
 }
 
 // A script of the page made of its modules, in one function of its own.
-const bundle = (entry) => withoutComments(`(function () {\n'use strict';\n${joinModules(entry)}})();`);
+const bundle = (entry) => withoutComments(
+  `(function () {\n'use strict';\n${joinModules(entry)}})();`);
 
 // One pass over a template: no inserted text is searched again.
 const fill = (text, values) => text.replace(/@([A-Z_]+)@/g, (match, name) => {
