@@ -97,7 +97,7 @@ function watchFrames() {
     }
     const message = document.getElementById('message');
     const canvas = document.getElementById('fringes');
-    const shown = (element) => element !== null && !element.hidden &&
+    const shown = (element) => element !== null && element.getClientRects().length > 0 &&
       getComputedStyle(element).visibility === 'visible';
     window.framesSeen.push({ message: shown(message), image: shown(canvas) });
     if (shown(canvas) && window.firstImage === null) {
