@@ -257,7 +257,7 @@ const parts = {
   PAGE_CSS: fill(readFileSync(options.css, 'utf8'), { BACKGROUND }),
   PAGE_ICON: readFileSync(options.icon).toString('base64'),
   MODULE_WASM: wasm.toString('base64'),
-  WASM_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_wasm.js'), 'utf8')),
+  WASM_JS: bundle(join(dirname(options.script), 'page_wasm.js')),
   HEAD_JS: withoutComments(readFileSync(join(dirname(options.script), 'page_head.js'), 'utf8')),
   PAGE_JS: bundle(options.script),
   START_IMAGE: await startImage(),

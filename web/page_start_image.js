@@ -6,6 +6,7 @@
 // mirror image across the diagonal. The build keeps the quarter's pixels
 // on and below the diagonal (column <= row), row by row, as red, green,
 // blue and alpha bytes; the rest are copies.
+import { base64Bytes } from './page_base64.js';
 
 // The pixels, one 32-bit word each in the canvas's byte order, of a side ×
 // side image from that triangle, each pixel a 32-bit word too (signed, which
@@ -43,19 +44,6 @@ export function startImageTriangle(pixels, side) {
     triangle.set(pixels.subarray(row * side, row * side + row + 1), at);
   }
   return triangle;
-}
-
-// Base64 text as bytes: by the browser's own decoder where there is one.
-export function base64Bytes(text) {
-  if (typeof Uint8Array.fromBase64 === 'function') {
-    return Uint8Array.fromBase64(text);
-  }
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) {
-    bytes[i] = binary.charCodeAt(i);
-  }
-  return bytes;
 }
 
 // Drawn only where the model will draw the same: not where the address

@@ -1,6 +1,6 @@
 // ESLint on every script of the project: the page's modules, its other
-// scripts (the WebAssembly's loader, the service workers and their
-// registration), and the Node programs that build, test and measure it.
+// scripts (the head's, the service workers and their registration), and
+// the Node programs that build, test and measure it.
 // Undefined and unused names are errors, as every rule of ESLint's
 // recommended set is. A script whose placeholders the page's assembly
 // fills in (sw.js's @FILES@) is read with each placeholder as a number.
@@ -28,8 +28,8 @@ const { default: globals } = await load('globals');
 
 const scripts = (folder, pattern) => readdirSync(join(source, folder))
   .filter((name) => pattern.test(name)).map((name) => `${folder}/${name}`);
-const pageModules = scripts('web', /^page(_(?!wasm|head)[a-z_]+)?\.js$/);
-const pageScripts = ['web/page_wasm.js', 'web/page_head.js', 'web/register_worker.js'];
+const pageModules = scripts('web', /^page(_(?!head)[a-z_]+)?\.js$/);
+const pageScripts = ['web/page_head.js', 'web/register_worker.js'];
 const workers = ['web/sw.js', 'web/sw-retire.js'];
 const nodePrograms = [...scripts('web', /\.mjs$/), ...scripts('tests/web', /\.mjs$/),
                       ...scripts('tests/lint', /\.mjs$/), ...scripts('bench', /\.mjs$/)];

@@ -106,8 +106,9 @@ describe('the start image that the page keeps', () => {
   // Node has no Uint8Array.fromBase64: the page's own decoder reads it, as
   // in a browser without one (the browsers' tests read it with theirs).
   it('is the native program\'s image at the start values, byte for byte', async () => {
-    const { base64Bytes, startImagePixels } = await import(
+    const { startImagePixels } = await import(
       new URL('../../web/page_start_image.js', import.meta.url).href);
+    const { base64Bytes } = await import(new URL('../../web/page_base64.js', import.meta.url).href);
     const page = readFileSync(paths.page, 'utf8');
     const text = page.match(/<script id="start-image" type="application\/octet-stream">([^<]*)</)[1];
     const pixels = new Uint8Array(
