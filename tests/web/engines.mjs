@@ -18,8 +18,9 @@ import { freePort, requireDependency, startXvfb } from './support.mjs';
 
 // The canvas's bytes as the page reads them back, base64 to keep it short.
 // They are copied to a canvas of the test's own, made for reading, so that
-// the page's canvas stays as the page made it.
-function readCanvas() {
+// the page's canvas stays as the page made it. Run inside the page, also
+// from a script of a test's own that it is part of.
+export function readCanvas() {
   const canvas = document.getElementById('fringes');
   const copy = document.createElement('canvas');
   copy.width = canvas.width;
@@ -76,7 +77,8 @@ async function launchPuppeteer(name, { withoutScript = false, sound = false, env
     screenshots: true,
     // withoutWasm: as a browser that has no WebAssembly.
     // withoutScript: with JavaScript off.
-    // atStart: a function run in each document before any of its own.
+    // atStart: a function, or a script's text, run in each document before
+    // any of its own.
     async open(url, { width = 800, height = 600, deviceScaleFactor = 1, isMobile = false,
                       withoutWasm = false, withoutScript = false, atStart = null } = {}) {
       const page = await browser.newPage();

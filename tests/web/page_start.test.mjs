@@ -2,7 +2,7 @@
 // file and from a web server, and says why where it cannot run.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { launch } from './engines.mjs';
+import { launch, readCanvas } from './engines.mjs';
 import { B0, engineName, M0, pageTests, pageUrl, serve, text } from './page_fixture.mjs';
 import { assertImage, CONTROLS, decodePng, DEFAULTS, firstDifference, nativeImage, readState,
          rectOf, SIDE, SLIDER_IDS as SLIDERS, spokenAll } from './support.mjs';
@@ -87,7 +87,7 @@ pageTests('opening', (session) => {
 // Each frame until the page is ready: whether it showed the message that
 // says that scripts do not run, and whether it showed the canvas; the
 // canvas's pixels as the first frame that showed it held them. Run before
-// any script of the page's own.
+// any script of the page's own, with readCanvas beside it (watchingFrames).
 function watchFrames() {
   window.framesSeen = [];
   window.firstImage = null;
@@ -101,22 +101,13 @@ function watchFrames() {
       getComputedStyle(element).visibility === 'visible';
     window.framesSeen.push({ message: shown(message), image: shown(canvas) });
     if (shown(canvas) && window.firstImage === null) {
-      const copy = document.createElement('canvas');
-      copy.width = canvas.width;
-      copy.height = canvas.height;
-      const context = copy.getContext('2d');
-      context.drawImage(canvas, 0, 0);
-      const { data } = context.getImageData(0, 0, copy.width, copy.height);
-      let text = '';
-      for (let i = 0; i < data.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-      }
-      window.firstImage = btoa(text);
+      window.firstImage = readCanvas();
     }
     window.requestAnimationFrame(look);
   };
   window.requestAnimationFrame(look);
 }
+const watchingFrames = `${readCanvas}\n(${watchFrames})();`;
 
 describe(`the page in ${engineName} as it starts`,
          { skip: engineName === 'webkit' && 'no script before the page\'s own over WebDriver' }, () => {
@@ -124,7 +115,7 @@ describe(`the page in ${engineName} as it starts`,
      'the message for a browser without script, also on a slow machine', async () => {
     const browser = await launch(engineName);
     try {
-      const page = await browser.open(pageUrl, { atStart: watchFrames });
+      const page = await browser.open(pageUrl, { atStart: watchingFrames });
       // A school's slow laptop: Chromium's CPU four times slower.
       if (page.cdp) {
         await (await page.cdp).send('Emulation.setCPUThrottlingRate', { rate: 4 });
