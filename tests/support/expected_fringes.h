@@ -15,6 +15,11 @@
 
 namespace expected {
 
+// The mirrors' path difference d: 0.2 m at reading 0, and this much less
+// per micrometre of reading.
+inline constexpr double PATH_AT_ZERO_M = 0.2;
+inline constexpr double PATH_M_PER_UM = 1.9768451700374246e-7;
+
 struct Rgb {
     double red;
     double green;
@@ -51,7 +56,7 @@ inline Rgb spectral_colour(double nm) {
 // width * height pixels of red, green, blue and a zero byte.
 inline std::vector<std::uint8_t> fringe_image(double nm_a, double nm_b, double reading, int width,
                                               int height) {
-    const double path_m = -1.9768451700374246e-7 * reading + 0.2;
+    const double path_m = -PATH_M_PER_UM * reading + PATH_AT_ZERO_M;
     const Rgb a = spectral_colour(nm_a);
     const Rgb b = spectral_colour(nm_b);
     std::vector<std::uint8_t> image;
@@ -77,14 +82,13 @@ inline std::vector<std::uint8_t> fringe_image(double nm_a, double nm_b, double r
 }
 
 // At the image's centre, for the detector: the fringe order of light of
-// `nm` at a reading, 2 d / lambda, with d = 0.2 m at reading 0 and 0.1977 µm
-// less per micrometre of reading; the brightness of the two sources there,
+// `nm` at a reading, 2 d / lambda; the brightness of the two sources there,
 // each (1 + cos(2 pi order)) / 4; and the beat's envelope,
 // cos(pi (orderA - orderB)), whose zeros are the readings where the two
 // systems cancel and the fringes vanish.
 constexpr double CENTRE_PI = 3.141592653589793;
 inline double centre_order(double nm, double reading) {
-    return 2 * (0.2 - 1.9768451700374246e-7 * reading) / (nm * 1e-9);
+    return 2 * (PATH_AT_ZERO_M - PATH_M_PER_UM * reading) / (nm * 1e-9);
 }
 inline double centre_brightness(double nm_a, double nm_b, double reading) {
     return (2 + std::cos(2 * CENTRE_PI * centre_order(nm_a, reading)) +

@@ -19,15 +19,15 @@ namespace {
 
 using expected::centre_envelope;
 using expected::centre_order;
-
-constexpr double GAIN = 1.9768451700374246e-7; // metres of d per µm of reading
+using expected::PATH_AT_ZERO_M;
+using expected::PATH_M_PER_UM;
 constexpr double SHORTEST = CONTROLS.wavelength_a.minimum;
 
 // The reading nearest `near` where the fringe order of `nm` is a whole
 // number plus `fraction`.
 double reading_at_order(double nm, double near, double fraction) {
     const double whole = std::floor(centre_order(nm, near)) + fraction;
-    return (0.2 - whole * nm * 1e-9 / 2) / GAIN;
+    return (PATH_AT_ZERO_M - whole * nm * 1e-9 / 2) / PATH_M_PER_UM;
 }
 
 DetectorTrace swept(double nm_a, double nm_b, double from, double to) {
@@ -57,7 +57,7 @@ TEST(Detector, SeesTheCentreBrightAndDarkWhereThePhysicsPutsThem) {
             << c.nm_a << " and " << c.nm_b << " nm at " << c.reading;
     }
     // One fringe of reading is half a wavelength of d.
-    EXPECT_NEAR(fringe_period_um(589.0), 589.0e-9 / 2 / GAIN, 1e-9);
+    EXPECT_NEAR(fringe_period_um(589.0), 589.0e-9 / 2 / PATH_M_PER_UM, 1e-9);
 }
 
 TEST(Detector, FillsAJumpAsTheMirrorSweepsIt) {
