@@ -185,9 +185,21 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
             << "at " << reading << " µm";
     }
 
-    // L clears the trace there, and Ctrl+C from the main window copies what
-    // is left: the reading where the micrometer stands.
+    // L clears the trace there: of the band, at most the column of the one
+    // reading left, where the micrometer stands and its mark is drawn over
+    // it. Seen cleared, as a user sees it, before going back to the main
+    // window: Wine, busy, may route a key to the window that has the
+    // keyboard when it takes the key, not when it came.
     client->key("l");
+    const auto drawn_columns = [&] {
+        const std::vector<Column> columns =
+            trace_columns(client->grab(trace, PLOT.x, PLOT.y, PLOT.w, PLOT.h));
+        return std::count_if(columns.begin(), columns.end(),
+                             [](const Column& column) { return column.top >= 0; });
+    };
+    EXPECT_TRUE(drivers::wait_until([&] { return drawn_columns() <= 1; }, patience))
+        << "L left " << drawn_columns() << " columns drawn";
+    // And Ctrl+C from the main window copies what is left.
     activate(window, drivers::WINDOW_H);
     client->key("c", {"Control_L"});
     std::string now;
