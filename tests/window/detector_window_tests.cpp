@@ -188,8 +188,8 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
     // L clears the trace there: of the band, at most the column of the one
     // reading left, where the micrometer stands and its mark is drawn over
     // it. Seen cleared, as a user sees it, before going back to the main
-    // window: Wine, busy, may route a key to the window that has the
-    // keyboard when it takes the key, not when it came.
+    // window: Wine, busy, may take the key only once a click has moved the
+    // keyboard.
     client->key("l");
     const auto drawn_columns = [&] {
         const std::vector<Column> columns =
