@@ -94,12 +94,25 @@ Client::~Client() { XCloseDisplay(display_); }
 
 Window Client::wait_for_window(std::chrono::milliseconds timeout) {
     return wait_for_top_level(
-        [this](Window window) { return !text_property(window, "WM_NAME").empty(); }, timeout);
+        [this](Window window) {
+            XWindowAttributes attributes;
+            bool viewable = false;
+            {
+                const ErrorTrap trap(display_);
+                viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                           attributes.map_state == IsViewable && !attributes.override_redirect;
+            }
+            return viewable && !text_property(window, "WM_NAME").empty();
+        },
+        timeout);
 }
 
 Window Client::wait_for_window_named(const std::string& title, std::chrono::milliseconds timeout) {
     return wait_for_top_level(
-        [&](Window window) { return text_property(window, "_NET_WM_NAME") == title; }, timeout);
+        [&](Window window) {
+            return viewable(window) && text_property(window, "_NET_WM_NAME") == title;
+        },
+        timeout);
 }
 
 Window Client::wait_for_top_level(const std::function<bool(Window)>& wanted,
@@ -114,12 +127,7 @@ Window Client::wait_for_top_level(const std::function<bool(Window)>& wanted,
             XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
                        &count);
             for (unsigned i = 0; i < count && found == 0; ++i) {
-                // Shown, and a window manager's to manage: not a menu or a
-                // tooltip, which redirect it.
-                XWindowAttributes attributes;
-                if (window_attributes(children[i], attributes) &&
-                    attributes.map_state == IsViewable && !attributes.override_redirect &&
-                    wanted(children[i])) {
+                if (wanted(children[i])) {
                     found = children[i];
                 }
             }
@@ -193,14 +201,11 @@ std::string Client::wm_class(Window window) {
     return value;
 }
 
-bool Client::window_attributes(Window window, XWindowAttributes& attributes) {
-    const ErrorTrap trap(display_);
-    return XGetWindowAttributes(display_, window, &attributes) != 0;
-}
-
 bool Client::viewable(Window window) {
     XWindowAttributes attributes;
-    return window_attributes(window, attributes) && attributes.map_state == IsViewable;
+    const ErrorTrap trap(display_);
+    return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
 }
 
 std::string Client::clipboard(std::chrono::milliseconds timeout) {

@@ -27,9 +27,8 @@ class Client {
 
     // The first mapped top-level window with a title; waits for it.
     Window wait_for_window(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // The mapped top-level window (not a menu or tooltip) whose title
-    // (_NET_WM_NAME) is `title`; waits for it, and returns 0 where none
-    // appears.
+    // The mapped top-level window whose title (_NET_WM_NAME) is `title`;
+    // waits for it, and returns 0 where none appears.
     Window wait_for_window_named(const std::string& title,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Whether a window is mapped and viewable now.
@@ -68,12 +67,10 @@ class Client {
     void sync();
 
   private:
-    // The first viewable top-level window, not override-redirect, that is
-    // `wanted`; waits for it, 0 where none appears.
+    // The first top-level window that is `wanted`; waits for it, 0 where
+    // none appears.
     Window wait_for_top_level(const std::function<bool(Window)>& wanted,
                               std::chrono::milliseconds timeout);
-    // False where the window is gone.
-    bool window_attributes(Window window, XWindowAttributes& attributes);
     // A WM_PROTOCOLS message, as a window manager sends it.
     void send_protocol_message(Window window, Atom protocol);
 
