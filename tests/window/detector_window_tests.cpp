@@ -199,12 +199,18 @@ TEST_F(DetectorWindow, CopiesItsDataToTheClipboardAsASpreadsheetReadsIt) {
     };
     EXPECT_TRUE(drivers::wait_until([&] { return drawn_columns() <= 1; }, patience))
         << "L left " << drawn_columns() << " columns drawn";
-    // And Ctrl+C from the main window copies what is left.
+    // And Ctrl+C from the main window copies what is left. Pressed again
+    // while the clipboard still holds the old data, as a user would: in
+    // clean-clone runs on two busy cores, Wine more than once left the
+    // clipboard as it was after the first press.
     activate(window, drivers::WINDOW_H);
-    client->key("c", {"Control_L"});
     std::string now;
-    drivers::wait_until([&] { return (now = client->clipboard(2s)).size() < copied.size(); },
-                        patience, 100ms);
+    drivers::wait_until(
+        [&] {
+            client->key("c", {"Control_L"});
+            return (now = client->clipboard(2s)).size() < copied.size();
+        },
+        patience, 1s);
     EXPECT_EQ(now.substr(0, header.size() + 9), header + "7000,000\t");
     EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
 #endif
