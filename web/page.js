@@ -12,7 +12,10 @@
 // address, the keys and held buttons, the motor's clock, the image's
 // description and sound, and the detector at the centre. The first frame's
 // image and the pixel ratio have a script of their own, which runs as soon
-// as the canvas is read (page_first_frame.js).
+// as the canvas is read (page_first_frame.js). This script is an inline
+// module: the parser goes on past it, and it runs once the whole document
+// is parsed, so that the browser can show the window with its start image
+// before this script sets up the page.
 import { applyAddress, setUpAddress } from './page_address.js';
 import { setUpDetector } from './page_detector.js';
 import { setUpSliderKeys } from './page_keys.js';
