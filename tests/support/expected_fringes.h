@@ -6,6 +6,7 @@
 // as the program, since every byte is compared.
 
 #include "controls.h"
+#include "mirror_path.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace expected {
-
-// The mirrors' path difference d: 0.2 m at reading 0, and this much less
-// per micrometre of reading.
-inline constexpr double PATH_AT_ZERO_M = 0.2;
-inline constexpr double PATH_M_PER_UM = 1.9768451700374246e-7;
 
 struct Rgb {
     double red;

@@ -6,6 +6,8 @@
 // frequency; and the fringes that pass the image's centre, computed from
 // the physics on their own, for the swells to be counted against.
 
+#include "mirror_path.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -20,7 +22,7 @@ constexpr double PI = 3.14159265358979323846;
 // Brightness of both sources at the centre, 0 to 1: each (1 + cos) / 4 of
 // the round-trip phase 4 pi d / lambda.
 inline double centre_brightness(double nm_a, double nm_b, double reading) {
-    const double d_nm = (0.2 - 1.9768451700374246e-7 * reading) * 1e9;
+    const double d_nm = expected::path_m(reading) * 1e9;
     return (2 + std::cos(4 * PI * d_nm / nm_a) + std::cos(4 * PI * d_nm / nm_b)) / 4;
 }
 

@@ -2,6 +2,7 @@
 // through the toolkit's own calls and event loop; no display is opened.
 
 #include "main_window_fixture.h"
+#include "mirror_path.h"
 #include "window_layout.h"
 
 #include <cmath>
@@ -320,7 +321,7 @@ TEST_F(MainWindow, AMillionMotorTicksKeepTheExactSumAndFlatMemory) {
 TEST_F(MainWindow, FringesStayRightWhereTheMirrorTermCrossesZero) {
     // d = 0 at a reading of 0.2 m / |gain|, about 1,011,712: a motor running
     // for some 90 days. The motor steps across it and far beyond.
-    const double zero_path = 0.2 / 1.9768451700374246e-7;
+    const double zero_path = expected::PATH_AT_ZERO_M / expected::PATH_M_PER_UM;
     switch_motor(true);
     for (const double start : {zero_path - 5 * MOTOR_STEP, 1e9}) {
         micrometer_slider->value(start);

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "fringe_description.h"
+#include "mirror_path.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ constexpr double PI = 3.14159265358979323846;
 // The round-trip phase of light of `nm` at `radius` pixels from the centre:
 // 2 d cos(theta) over the wavelength, times 2 pi.
 double phase(double nm, double reading, double radius) {
-    const double d_nm = (0.2 - 1.9768451700374246e-7 * reading) * 1e9;
+    const double d_nm = expected::path_m(reading) * 1e9;
     const double cos_theta = 1 / std::sqrt(1 + 1e-9 * radius * radius);
     return 2 * PI * 2 * d_nm * cos_theta / nm;
 }
@@ -103,7 +104,7 @@ TEST(ColourName, FollowsTheSpectrumsBandsEdgeByEdge) {
 TEST(FringeDescription, TheCentreIsBrightAtTheStartAndDarkHalfAFringeLater) {
     // Half a fringe of the 589.0 nm line: a quarter of its wavelength of
     // mirror travel, in micrometres of reading.
-    const double half_fringe = 589.0e-9 / 4 / 1.9768451700374246e-7;
+    const double half_fringe = 589.0e-9 / 4 / expected::PATH_M_PER_UM;
     ASSERT_GT(intensity(A0, 0, 0) + intensity(B0, 0, 0), 0.85);
     ASSERT_LT(intensity(A0, half_fringe, 0) + intensity(B0, half_fringe, 0), 0.15);
     EXPECT_EQ(describe_fringes({A0, B0, 0}, SIDE).system.centre, CentreShade::Bright);

@@ -179,7 +179,7 @@ TEST(FringeRenderer, FastPathIsBitIdenticalToReference) {
             std::uniform_int_distribution<int>(1, 20000)(random)));
     }
     // Where the path term crosses zero, and beyond.
-    const double zero_path = 0.2 / 1.9768451700374246e-7;
+    const double zero_path = expected::PATH_AT_ZERO_M / expected::PATH_M_PER_UM;
     readings.insert(readings.end(),
                     {0, 7000, zero_path, std::nextafter(zero_path, 0), 2 * zero_path});
 
@@ -226,7 +226,7 @@ int centre_level(double nm_a, double nm_b, double reading) {
     return pixels[12] + pixels[13] + pixels[14];
 }
 
-double micrometer_units_for_path(double metres) { return metres / 1.9768451700374246e-7; }
+double micrometer_units_for_path(double metres) { return metres / expected::PATH_M_PER_UM; }
 
 TEST(FringePhysics, HalfAWavelengthOfMirrorTravelIsOneFringe) {
     for (const double nm : {420.0, 589.0, 650.0, 700.0}) {

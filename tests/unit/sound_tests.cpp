@@ -72,7 +72,7 @@ TEST(FringeSound, FadesWhereTheSodiumFringesVanish) {
     // The two lines' phases at the centre differ by an odd multiple of pi
     // there; the one nearest 868 um of reading.
     const auto difference = [](double m) {
-        const double d_nm = (0.2 - 1.9768451700374246e-7 * m) * 1e9;
+        const double d_nm = expected::path_m(m) * 1e9;
         return 4 * PI * d_nm * (1 / A0 - 1 / B0);
     };
     double vanishing = 868;
