@@ -202,12 +202,24 @@ function namesOf(node) {
   return names;
 }
 
+// The triangle of a side × side image's pixels that startImagePixels
+// takes: each row of the upper left quarter up to the diagonal. Here, not
+// in the page's module, whose script the first frame waits for.
+function startImageTriangle(pixels, side) {
+  const half = side >> 1;
+  const triangle = new Int32Array((half + 1) * (half + 2) / 2);
+  for (let row = 0, at = 0; row <= half; at += ++row) {
+    triangle.set(pixels.subarray(row * side, row * side + row + 1), at);
+  }
+  return triangle;
+}
+
 // The image at the start values as the first frame shows it, before the
 // model runs: the part of it that the page keeps (page_start_image.js).
 // Read back by the page's own code here, the build stops unless it gives
 // the model's image byte for byte.
 async function startImage() {
-  const { startImagePixels, startImageTriangle } = await pageModule('page_start_image.js');
+  const { startImagePixels } = await pageModule('page_start_image.js');
   const side = controls.image_side;
   if (controls.bytes_per_pixel !== 4) {
     throw new Error(`the start image needs 4 bytes a pixel, not ${controls.bytes_per_pixel}`);

@@ -8,9 +8,9 @@
 // blue and alpha bytes; the rest are copies.
 import { base64Bytes } from './page_base64.js';
 
-// The pixels, one 32-bit word each in the canvas's byte order, of a side ×
-// side image from that triangle, each pixel a 32-bit word too (signed, which
-// keeps them small integers for the script engine).
+// The side × side image from that triangle, each pixel one 32-bit word in
+// the canvas's byte order (signed, which keeps them small integers for the
+// script engine).
 export function startImagePixels(triangle, side) {
   const pixels = new Int32Array(side * side);
   const half = side >> 1;
@@ -33,17 +33,6 @@ export function startImagePixels(triangle, side) {
     pixels.copyWithin(row * side, (side - row) * side, (side - row + 1) * side);
   }
   return pixels;
-}
-
-// The triangle of a side × side image's pixels, as startImagePixels takes
-// it, for the page's build.
-export function startImageTriangle(pixels, side) {
-  const half = side >> 1;
-  const triangle = new Int32Array((half + 1) * (half + 2) / 2);
-  for (let row = 0, at = 0; row <= half; at += ++row) {
-    triangle.set(pixels.subarray(row * side, row * side + row + 1), at);
-  }
-  return triangle;
 }
 
 // Drawn only where the model will draw the same: not where the address
